@@ -1,0 +1,76 @@
+// The window services a backend provides: the only door between the class layer and a platform.
+//
+// Each backend (vcl/fltk for Linux, vcl/win32 for Windows, vcl/offscreen for tests) defines
+// every function below in its own folder; a program links exactly one of them. Nothing here
+// names a platform type.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "vcl/surface.h"
+#include "vcl/types.h"
+
+// A font as the layout gives it.
+struct TFont {
+  std::string Name = "MS Sans Serif";
+  int Height = -11;  // negative: character height in pixels, without internal leading
+  TColor Color = clWindowText;
+  int Charset = 1;  // DEFAULT_CHARSET
+};
+
+namespace backend {
+
+// Show commands a process can be started with; the ones the main window honours.
+inline constexpr int kShowNormal = 1;
+inline constexpr int kShowMaximized = 3;
+inline constexpr int kShowMinNoActive = 7;
+
+struct FormSpec {
+  std::string caption;
+  int left = 0, top = 0;        // screen pixels
+  int width = 0, height = 0;    // outer size, frame included
+  TColor color = clBtnFace;     // what repaints fill the client area with
+  TFont font;
+  bool auto_scroll = true;
+  // The controls' extent: scroll bars come up when the client area gets smaller than this.
+  int scroll_width = 0, scroll_height = 0;
+};
+
+struct ButtonSpec {
+  std::string caption;
+  TRect bounds;  // client pixels
+  TFont font;
+};
+
+class NativeForm {
+ public:
+  virtual ~NativeForm() = default;
+  // The client area, for the form's canvas.
+  virtual Surface& ClientSurface() = 0;
+  // A push button, the window's tab stop, focused whenever the window is activated; a mouse
+  // click, Space, or Enter without modifiers while it has the focus calls `on_click`.
+  virtual void AddButton(const ButtonSpec& spec, std::function<void()> on_click) = 0;
+  // Shows the window at its stored place: maximised for kShowMaximized, minimised without
+  // activation for kShowMinNoActive, normally for every other value.
+  virtual void Show(int show_command) = 0;
+};
+
+// Runtime set-up before anything else: extended precision, round to nearest (x87 0x1332).
+void InitializeRuntime();
+// The main window, created hidden.
+std::unique_ptr<NativeForm> CreateForm(const FormSpec& spec);
+// Handles messages, waiting when idle, until the main window is closed.
+void RunMessageLoop();
+// A modal box owned by the application: stop icon, one OK button, the program's windows
+// disabled while it is up. Texts are UTF-8.
+void ShowStopBox(const std::string& caption, const std::string& text);
+// The running program's file path, and the show command it was started with.
+std::string ExecutablePath();
+int StartupShowCommand();
+// The screen's pixels per inch, and the height of the text "0" in `font` on that screen.
+int ScreenPixelsPerInch();
+int MeasureTextHeight(const TFont& font);
+
+}  // namespace backend

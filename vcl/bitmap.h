@@ -1,0 +1,49 @@
+// TBitmap: a picture read from a Windows BMP file.
+//
+// Loading checks the headers and keeps the file's bytes; pixels are decoded only when they are
+// drawn, straight into the destination (SampleRow), so a picture crosses a frame once.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "vcl/bmp_reader.h"
+#include "vcl/types.h"
+
+class TBitmap {
+ public:
+  TBitmap();  // empty: no image, 0 by 0
+  TBitmap(const TBitmap&) = delete;
+  TBitmap& operator=(const TBitmap&) = delete;
+  TBitmap(TBitmap&&) noexcept;
+  TBitmap& operator=(TBitmap&&) noexcept;
+  ~TBitmap();
+
+  // Reads a BMP file (see ReadPictureFile) or the same bytes from memory. On failure the picture
+  // is left empty and an Exception (EFOpenError, EInvalidGraphic, EReadError, EOSError) rises.
+  // An empty file, or an empty span, loads as an empty picture.
+  void LoadFromFile(const std::string& file_name);
+  void LoadFromMemory(std::span<const std::uint8_t> bytes);
+
+  int Width() const;
+  int Height() const;
+  bool Empty() const { return Width() == 0 || Height() == 0; }
+  // Bits per pixel of the stored picture (1, 4, 8, 16, 24 or 32); 0 when empty.
+  int BitsPerPixel() const;
+
+  // The colour of pixel (x, y), y counted from the top row. Requires 0 <= x < Width() and
+  // 0 <= y < Height().
+  TColor Pixel(int x, int y) const;
+
+  // Writes the pixels (columns[k], row) of the given row, for every k, to out[k], as Pixel32.
+  // Requires 0 <= row < Height(), every column inside 0..Width()-1 and out.size() >= columns.size().
+  // This is the stretch's inner loop: it decodes straight from the file's bytes.
+  void SampleRow(int row, std::span<const std::int32_t> columns, std::span<Pixel32> out) const;
+
+ private:
+  // The file's bytes and the reader's parsed view of them (vcl/bmp_reader.h).
+  std::vector<std::uint8_t> bytes_;
+  BmpImage image_;
+};

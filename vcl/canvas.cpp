@@ -1,0 +1,131 @@
+#include "vcl/canvas.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+namespace {
+
+// Maximum depth, in bits per pixel, of a palette display.
+constexpr int kPaletteDisplayMaxBits = 8;
+
+// The source index that destination index `d` (0-based inside a span of `dst` pixels) samples
+// when `src` pixels are stretched over it: the one under the destination pixel's centre.
+constexpr std::int32_t NearestSource(std::int64_t d, std::int64_t src, std::int64_t dst) {
+  return static_cast<std::int32_t>(((2 * d + 1) * src) / (2 * dst));
+}
+
+}  // namespace
+
+void TCanvas::RequireHandle() {
+  if (acquired_) return;
+  surface_.Acquire();
+  acquired_ = true;
+}
+
+void TCanvas::ReleaseHandle() noexcept {
+  if (!acquired_) return;
+  surface_.Release();
+  acquired_ = false;
+}
+
+void TCanvas::FillClipped(const TRect& area, Pixel32 pixel) {
+  TRect clipped = Intersect(area, surface_.ClientRect());
+  if (!clipped.IsEmpty()) surface_.Fill(clipped, pixel);
+}
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  RequireHandle();
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  if (x2 == x1 || y2 == y1) return;
+  const Pixel32 fill = ColorToPixel(surface_.ResolveColor(Brush.Color));
+  const Pixel32 line = ColorToPixel(surface_.ResolveColor(Pen.Color));
+  FillClipped(Rect(x1 + 1, y1 + 1, x2 - 1, y2 - 1), fill);
+  FillClipped(Rect(x1, y1, x2, y1 + 1), line);
+  FillClipped(Rect(x1, y2 - 1, x2, y2), line);
+  FillClipped(Rect(x1, y1 + 1, x1 + 1, y2 - 1), line);
+  FillClipped(Rect(x2 - 1, y1 + 1, x2, y2 - 1), line);
+}
+
+void TCanvas::StretchDraw(const TRect& rect, const TBitmap& picture) {
+  RequireHandle();
+  if (picture.Empty() || rect.IsEmpty()) return;
+  const TRect clip = Intersect(rect, surface_.ClientRect());
+  if (clip.IsEmpty()) return;
+  const int display_bits = surface_.DisplayBitsPerPixel();
+  if (display_bits <= kPaletteDisplayMaxBits && picture.BitsPerPixel() > display_bits)
+    StretchAveraged(rect, clip, picture);
+  else
+    StretchNearest(rect, clip, picture);
+}
+
+void TCanvas::StretchNearest(const TRect& rect, const TRect& clip, const TBitmap& picture) {
+  const std::int64_t dst_w = rect.Width(), dst_h = rect.Height();
+  const std::int64_t src_w = picture.Width(), src_h = picture.Height();
+  columns_.resize(static_cast<std::size_t>(clip.Width()));
+  for (std::int32_t x = clip.Left; x < clip.Right; ++x)
+    columns_[static_cast<std::size_t>(x - clip.Left)] = NearestSource(x - rect.Left, src_w, dst_w);
+
+  PixelBlock block = surface_.BeginBlock(clip);
+  const std::span<const std::int32_t> columns(columns_);
+  std::int32_t previous_row = -1;
+  Pixel32* previous_out = nullptr;
+  for (std::int32_t y = clip.Top; y < clip.Bottom; ++y) {
+    Pixel32* out = block.pixels + (y - clip.Top) * block.stride;
+    const std::int32_t row = NearestSource(y - rect.Top, src_h, dst_h);
+    if (row == previous_row) {
+      // An enlarged picture repeats rows: copy the one just decoded.
+      std::memcpy(out, previous_out, columns.size() * sizeof(Pixel32));
+    } else {
+      picture.SampleRow(row, columns, std::span<Pixel32>(out, columns.size()));
+    }
+    previous_row = row;
+    previous_out = out;
+  }
+  surface_.Present(block);
+}
+
+void TCanvas::StretchAveraged(const TRect& rect, const TRect& clip, const TBitmap& picture) {
+  const std::int64_t dst_w = rect.Width(), dst_h = rect.Height();
+  const std::int32_t src_w = picture.Width(), src_h = picture.Height();
+  // Source span [first, last) that destination index d covers; never empty.
+  auto span_of = [](std::int64_t d, std::int64_t src, std::int64_t dst) {
+    std::int64_t first = d * src / dst;
+    std::int64_t last = std::max(first + 1, ((d + 1) * src + dst - 1) / dst);
+    return std::pair<std::int32_t, std::int32_t>(static_cast<std::int32_t>(first),
+                                                 static_cast<std::int32_t>(std::min(last, src)));
+  };
+  columns_.resize(static_cast<std::size_t>(src_w));
+  for (std::int32_t x = 0; x < src_w; ++x) columns_[static_cast<std::size_t>(x)] = x;
+  row_.resize(static_cast<std::size_t>(src_w));
+  sums_.resize(static_cast<std::size_t>(src_w) * 3);
+
+  PixelBlock block = surface_.BeginBlock(clip);
+  for (std::int32_t y = clip.Top; y < clip.Bottom; ++y) {
+    auto [row_first, row_last] = span_of(y - rect.Top, src_h, dst_h);
+    std::fill(sums_.begin(), sums_.end(), 0u);
+    for (std::int32_t row = row_first; row < row_last; ++row) {
+      picture.SampleRow(row, columns_, row_);
+      for (std::size_t x = 0; x < row_.size(); ++x) {
+        sums_[3 * x] += (row_[x] >> 16) & 0xFF;
+        sums_[3 * x + 1] += (row_[x] >> 8) & 0xFF;
+        sums_[3 * x + 2] += row_[x] & 0xFF;
+      }
+    }
+    const std::uint32_t rows = static_cast<std::uint32_t>(row_last - row_first);
+    Pixel32* out = block.pixels + (y - clip.Top) * block.stride;
+    for (std::int32_t x = clip.Left; x < clip.Right; ++x) {
+      auto [col_first, col_last] = span_of(x - rect.Left, src_w, dst_w);
+      std::uint64_t r = 0, g = 0, b = 0;
+      for (std::int32_t c = col_first; c < col_last; ++c) {
+        r += sums_[3 * static_cast<std::size_t>(c)];
+        g += sums_[3 * static_cast<std::size_t>(c) + 1];
+        b += sums_[3 * static_cast<std::size_t>(c) + 2];
+      }
+      const std::uint64_t count = std::uint64_t{rows} * static_cast<std::uint64_t>(col_last - col_first);
+      out[x - clip.Left] = static_cast<Pixel32>(((r / count) << 16) | ((g / count) << 8) | (b / count));
+    }
+  }
+  surface_.Present(block);
+}

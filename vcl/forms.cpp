@@ -1,0 +1,120 @@
+#include "vcl/forms.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+
+namespace {
+
+TApplication application_object;
+
+// a * b / c rounded to nearest, as layouts are scaled.
+int MulDiv(int a, int b, int c) {
+  const std::int64_t p = std::int64_t{a} * b;
+  const std::int64_t half = c / 2;
+  return static_cast<int>((p >= 0 ? p + half : p - half) / c);
+}
+
+}  // namespace
+
+TApplication* Application = &application_object;
+
+std::string ApplicationTitleFromPath(std::string_view path) {
+  if (auto slash = path.find_last_of("/\\"); slash != std::string_view::npos)
+    path.remove_prefix(slash + 1);
+  if (auto dot = path.find('.'); dot != std::string_view::npos) path = path.substr(0, dot);
+  std::string title(path);
+  for (std::size_t k = 1; k < title.size(); ++k)
+    title[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(title[k])));
+  return title;
+}
+
+TApplication::TApplication() : Title() {}
+
+void TApplication::Run() {
+  if (Title.empty()) Title = ApplicationTitleFromPath(backend::ExecutablePath());
+  if (TForm* main = MainForm()) {
+    main->Show(backend::StartupShowCommand());
+    backend::RunMessageLoop();
+  }
+  forms_.clear();
+}
+
+void TApplication::ShowException(const std::exception& error) {
+  if (Title.empty()) Title = ApplicationTitleFromPath(backend::ExecutablePath());
+  const auto* typed = dynamic_cast<const Exception*>(&error);
+  const std::string text = typed ? typed->Message() : std::string(error.what());
+  backend::ShowStopBox(Title, WithClosingPeriod(text));
+}
+
+TForm::~TForm() {
+  canvas_.reset();
+  native_.reset();
+}
+
+TButton& TForm::AddButton(std::string_view name) {
+  buttons_.push_back(std::make_unique<TButton>());
+  buttons_.back()->Name = name;
+  return *buttons_.back();
+}
+
+void TForm::CreateHandle() {
+  // At a screen density other than the designed one the font follows it, and the buttons follow
+  // the font's measured height.
+  const int dpi = backend::ScreenPixelsPerInch();
+  if (dpi != PixelsPerInch) {
+    Font.Height = MulDiv(Font.Height, dpi, PixelsPerInch);
+    const int measured = backend::MeasureTextHeight(Font);
+    if (measured != TextHeight) {
+      for (auto& b : buttons_) {
+        b->Left = MulDiv(b->Left, measured, TextHeight);
+        b->Top = MulDiv(b->Top, measured, TextHeight);
+        b->Width = MulDiv(b->Width, measured, TextHeight);
+        b->Height = MulDiv(b->Height, measured, TextHeight);
+      }
+      TextHeight = measured;
+    }
+  }
+
+  backend::FormSpec spec;
+  spec.caption = Caption;
+  spec.left = Left;
+  spec.top = Top;
+  spec.width = Width;
+  spec.height = Height;
+  spec.color = Color;
+  spec.font = Font;
+  spec.auto_scroll = AutoScroll;
+  for (auto& b : buttons_) {
+    spec.scroll_width = std::max(spec.scroll_width, b->Left + b->Width);
+    spec.scroll_height = std::max(spec.scroll_height, b->Top + b->Height);
+  }
+  native_ = backend::CreateForm(spec);
+  canvas_ = std::make_unique<TCanvas>(native_->ClientSurface());
+  Canvas = canvas_.get();
+  for (auto& b : buttons_) {
+    TButton* button = b.get();
+    native_->AddButton(
+        backend::ButtonSpec{button->Caption,
+                            TRect{button->Left, button->Top, button->Left + button->Width,
+                                  button->Top + button->Height},
+                            Font},
+        [this, button] { DispatchClick(*button); });
+  }
+}
+
+void TForm::Show(int show_command) {
+  if (native_) native_->Show(show_command);
+}
+
+void TForm::DispatchClick(TButton& button) {
+  // The drawing context a handler took is held until the handler returns, however it returns.
+  try {
+    button.Click();
+  } catch (const std::exception& error) {
+    if (canvas_) canvas_->ReleaseHandle();
+    Application->ShowException(error);
+    return;
+  }
+  if (canvas_) canvas_->ReleaseHandle();
+}

@@ -1,0 +1,43 @@
+// The one thing a backend gives the canvas: a window's client area to draw on.
+//
+// Drawing goes straight to the window: there is no back buffer behind the canvas. The canvas
+// clips every call to ClientRect(); the surface itself keeps the child controls' areas intact
+// (a real window clips its child windows), so nothing drawn ever covers a button.
+#pragma once
+
+#include <cstddef>
+
+#include "vcl/types.h"
+
+// A block of frame-buffer pixels lent by the surface, covering `area` (client coordinates).
+// Row r of the block starts at pixels + r * stride; rows run top to bottom.
+struct PixelBlock {
+  Pixel32* pixels = nullptr;
+  std::ptrdiff_t stride = 0;  // in pixels
+  TRect area;
+};
+
+class Surface {
+ public:
+  virtual ~Surface() = default;
+
+  // The client area, at the origin: (0, 0, width, height).
+  virtual TRect ClientRect() const = 0;
+  // Depth of the display in bits per pixel; 8 or fewer means a palette display.
+  virtual int DisplayBitsPerPixel() const = 0;
+  // Resolves a system colour (clBtnFace...) to a plain one; plain colours pass unchanged.
+  virtual TColor ResolveColor(TColor color) const { return color; }
+
+  // Takes the window's drawing context. Raises EWindowContextError when none can be had.
+  // Called by the canvas before its first drawing call; Release() gives it back.
+  virtual void Acquire() = 0;
+  virtual void Release() noexcept = 0;
+
+  // Fills `area` (inside ClientRect) with one pixel value, at once.
+  virtual void Fill(const TRect& area, Pixel32 pixel) = 0;
+
+  // Lends a block to write `area` (inside ClientRect, not empty) into; every pixel of it must be
+  // written before Present, which pushes it to the window at once. One block at a time.
+  virtual PixelBlock BeginBlock(const TRect& area) = 0;
+  virtual void Present(const PixelBlock& block) = 0;
+};
