@@ -1,0 +1,118 @@
+#include "vcl/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/bmp_writer.h"
+#include "vcl/offscreen/offscreen_window.h"
+
+namespace {
+
+constexpr TColor kForm = RGB(240, 240, 240);
+const Pixel32 kFormPixel = ColorToPixel(kForm);
+
+TBitmap Picture(int width, int height, const std::vector<TColor>& pixels) {
+  TBitmap picture;
+  picture.LoadFromMemory(MakeBmp24(width, height, pixels));
+  return picture;
+}
+
+TEST(Canvas, RectangleFillsWithTheBrushAndOutlinesInBlackClippedToTheClientArea) {
+  OffscreenWindow window(20, 10, kForm);
+  TCanvas canvas(window);
+  canvas.Brush.Color = RGB(23, 230, 230);
+  canvas.Rectangle(2, 3, 8, 7);  // covers columns 2..7, rows 3..6
+  const Pixel32 fill = ColorToPixel(RGB(23, 230, 230)), line = 0;
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      const bool inside = x >= 2 && x < 8 && y >= 3 && y < 7;
+      const bool edge = inside && (x == 2 || x == 7 || y == 3 || y == 6);
+      const Pixel32 expected = !inside ? kFormPixel : edge ? line : fill;
+      ASSERT_EQ(window.At(x, y), expected) << x << ", " << y;
+    }
+  }
+  // Larger than the window: only the top and left lines show, the rest is fill.
+  canvas.Rectangle(0, 0, 1024, 768);
+  EXPECT_EQ(window.At(0, 5), line);
+  EXPECT_EQ(window.At(5, 0), line);
+  EXPECT_EQ(window.At(19, 9), fill);
+}
+
+TEST(Canvas, DrawingNeverCoversAChildControl) {
+  OffscreenWindow window(20, 10, kForm);
+  window.AddChild({4, 2, 9, 6});
+  TCanvas canvas(window);
+  canvas.Brush.Color = clWhite;
+  canvas.Rectangle(0, 0, 20, 10);
+  canvas.StretchDraw({0, 0, 20, 10}, Picture(1, 1, {RGB(9, 8, 7)}));
+  EXPECT_EQ(window.At(5, 3), kFormPixel);
+  EXPECT_EQ(window.At(3, 3), ColorToPixel(RGB(9, 8, 7)));
+}
+
+TEST(Canvas, StretchDrawRepeatsAndDropsRowsAndColumnsNeverAveraging) {
+  // A 4 by 2 picture of distinct colours onto 8 by 1 (columns doubled, one row dropped) and
+  // onto 2 by 4 (columns dropped, rows doubled). Each destination pixel takes the source pixel
+  // under its centre.
+  std::vector<TColor> colors;
+  for (int k = 0; k < 8; ++k) colors.push_back(RGB(static_cast<std::uint8_t>(10 * k), 0, 0));
+  const TBitmap picture = Picture(4, 2, colors);
+  OffscreenWindow window(16, 8, kForm);
+  TCanvas canvas(window);
+  canvas.StretchDraw({0, 0, 8, 1}, picture);
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(window.At(x, 0), ColorToPixel(colors[4 + x / 2])) << x;
+  canvas.StretchDraw({10, 2, 12, 6}, picture);
+  for (int y = 0; y < 4; ++y) {
+    const int row = y / 2;
+    EXPECT_EQ(window.At(10, 2 + y), ColorToPixel(colors[row * 4 + 1])) << y;
+    EXPECT_EQ(window.At(11, 2 + y), ColorToPixel(colors[row * 4 + 3])) << y;
+  }
+}
+
+TEST(Canvas, StretchDrawMapsTheWholePictureEvenWhenTheRectangleIsCut) {
+  // Half the rectangle lies left of the client area: the visible half shows the picture's right
+  // half, not a squeezed whole.
+  const TBitmap picture = Picture(2, 1, {RGB(1, 1, 1), RGB(2, 2, 2)});
+  OffscreenWindow window(10, 2, kForm);
+  TCanvas canvas(window);
+  canvas.StretchDraw({-10, 0, 10, 2}, picture);
+  for (int x = 0; x < 10; ++x) EXPECT_EQ(window.At(x, 1), ColorToPixel(RGB(2, 2, 2))) << x;
+  // Entirely outside: nothing is drawn, nothing fails.
+  canvas.StretchDraw({500, 500, 1000, 800}, picture);
+  EXPECT_EQ(window.PresentCount(), 1);
+}
+
+TEST(Canvas, AnEmptyPictureDrawsNothingAndASinglePixelFillsTheRectangle) {
+  OffscreenWindow window(6, 6, kForm);
+  TCanvas canvas(window);
+  canvas.StretchDraw({0, 0, 6, 6}, TBitmap());
+  EXPECT_EQ(window.At(3, 3), kFormPixel);
+  canvas.StretchDraw({1, 1, 5, 5}, Picture(1, 1, {RGB(200, 100, 50)}));
+  EXPECT_EQ(window.At(1, 1), ColorToPixel(RGB(200, 100, 50)));
+  EXPECT_EQ(window.At(4, 4), ColorToPixel(RGB(200, 100, 50)));
+  EXPECT_EQ(window.At(5, 5), kFormPixel);
+}
+
+TEST(Canvas, OnAPaletteDisplayADeeperPictureIsAveraged) {
+  // Two columns, black and white, squeezed into one: averaged to grey on an 8-bit display,
+  // one of them kept on a true-colour one.
+  const TBitmap picture = Picture(2, 1, {clBlack, RGB(200, 100, 50)});
+  OffscreenWindow palette(1, 1, kForm, 8), true_color(1, 1, kForm, 32);
+  TCanvas on_palette(palette), on_true_color(true_color);
+  on_palette.StretchDraw({0, 0, 1, 1}, picture);
+  on_true_color.StretchDraw({0, 0, 1, 1}, picture);
+  EXPECT_EQ(palette.At(0, 0), ColorToPixel(RGB(100, 50, 25)));
+  EXPECT_EQ(true_color.At(0, 0), ColorToPixel(RGB(200, 100, 50)));
+}
+
+TEST(Canvas, TheDrawingContextIsTakenAtTheFirstCallAndHeldUntilReleased) {
+  OffscreenWindow window(4, 4, kForm);
+  TCanvas canvas(window);
+  EXPECT_FALSE(canvas.HandleAllocated());
+  canvas.Rectangle(0, 0, 2, 2);
+  canvas.StretchDraw({0, 0, 2, 2}, Picture(1, 1, {clWhite}));
+  EXPECT_TRUE(window.Acquired());
+  EXPECT_EQ(window.AcquireCount(), 1);
+  canvas.ReleaseHandle();
+  EXPECT_FALSE(window.Acquired());
+}
+
+}  // namespace
