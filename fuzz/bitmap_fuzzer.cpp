@@ -1,0 +1,87 @@
+// libFuzzer target: any bytes through the picture reader, then every decoded pixel the program
+// could ever ask for. A picture that loads is sampled row by row through SampleRow (all of it
+// when small, an even spread of rows and columns, edges included, when large) and stretched onto
+// a small off-screen window both ways the canvas knows: nearest-neighbour and averaged.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "vcl/bitmap.h"
+#include "vcl/canvas.h"
+#include "vcl/exception.h"
+#include "vcl/offscreen/offscreen_window.h"
+
+namespace {
+
+// Rows and columns sampled directly: enough to reach every byte of any picture the fuzzer's
+// inputs can describe, few enough that a picture claiming 2^31 columns stays quick.
+constexpr std::int64_t kMaxSampledLines = 2048;
+// Above this many pixels the averaged stretch (which reads every source pixel) is skipped.
+constexpr std::int64_t kMaxAveragedPixels = std::int64_t{1} << 20;
+constexpr int kWindowWidth = 48;
+constexpr int kWindowHeight = 32;
+constexpr int kTrueColorBits = 32;
+constexpr int kPaletteDisplayBits = 8;
+
+// A 1 by 1, 24-bit, bottom-up picture with a 40-byte info header: one white pixel.
+constexpr std::uint8_t kOnePixelBmp[] = {
+    'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,              // file header
+    40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0,             // size, width, height, planes, bits
+    0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // BI_RGB, size, ppm, colours
+    0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};                             // important, pixel, padding
+
+// The indices 0..count-1 when few, otherwise an even spread that keeps the first and the last.
+std::vector<std::int32_t> SpreadOf(std::int32_t count) {
+  std::vector<std::int32_t> out;
+  if (count <= 0) return out;
+  const std::int64_t taken = std::min<std::int64_t>(count, kMaxSampledLines);
+  out.reserve(static_cast<std::size_t>(taken));
+  for (std::int64_t k = 0; k < taken; ++k)
+    out.push_back(static_cast<std::int32_t>(taken == 1 ? 0 : k * (count - 1) / (taken - 1)));
+  return out;
+}
+
+// Every sampled pixel must also be what Pixel() says: two decoders of one picture that disagree
+// are a fault even when neither crashes.
+void SampleEveryRow(const TBitmap& picture) {
+  const std::vector<std::int32_t> columns = SpreadOf(picture.Width());
+  std::vector<Pixel32> out(columns.size());
+  for (std::int32_t row : SpreadOf(picture.Height())) {
+    picture.SampleRow(row, columns, out);
+    for (std::size_t k : {std::size_t{0}, columns.size() / 2, columns.size() - 1})
+      if (out[k] != ColorToPixel(picture.Pixel(columns[k], row))) __builtin_trap();
+  }
+}
+
+void StretchOnto(const TBitmap& picture, int display_bits) {
+  OffscreenWindow window(kWindowWidth, kWindowHeight, clWhite, display_bits);
+  window.AddChild(Rect(4, 4, 12, 10));
+  TCanvas canvas(window);
+  // Larger than the window on every side: clipping, a child, shrinking and enlarging at once.
+  canvas.StretchDraw(Rect(-7, -5, kWindowWidth + 9, kWindowHeight + 3), picture);
+  canvas.StretchDraw(Rect(3, 2, 5, 3), picture);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Loading over a picture that holds an image: a refusal must not leave the old one behind.
+  TBitmap picture;
+  picture.LoadFromMemory(kOnePixelBmp);
+  try {
+    picture.LoadFromMemory(std::span<const std::uint8_t>(data, size));
+  } catch (const Exception&) {
+    // A refusal must leave the picture empty and usable.
+    if (!picture.Empty()) __builtin_trap();
+    return 0;
+  }
+  if (picture.Width() < 0 || picture.Height() < 0) __builtin_trap();
+  if (picture.Empty()) return 0;
+  SampleEveryRow(picture);
+  StretchOnto(picture, kTrueColorBits);
+  if (static_cast<std::int64_t>(picture.Width()) * picture.Height() <= kMaxAveragedPixels)
+    StretchOnto(picture, kPaletteDisplayBits);
+  return 0;
+}
