@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test run deps bench clean
+.PHONY: all build test run deps bench clean fuzz sanitize
 
 all: build
 
@@ -24,6 +24,18 @@ run: build
 
 bench: build
 	bash scripts/bench.sh $(BUILD)
+
+# The picture reader under libFuzzer for FUZZ_SECONDS on FUZZ_JOBS processes; the unit tests and
+# whole off-screen runs under AddressSanitizer and UBSan. Each in its own build tree.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
+fuzz:
+	@bash scripts/install-deps.sh
+	bash scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+sanitize:
+	@bash scripts/install-deps.sh
+	bash scripts/sanitize.sh
 
 clean:
 	rm -rf $(BUILD)
