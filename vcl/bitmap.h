@@ -38,12 +38,18 @@ class TBitmap {
   TColor Pixel(int x, int y) const;
 
   // Writes the pixels (columns[k], row) of the given row, for every k, to out[k], as Pixel32.
-  // Requires 0 <= row < Height(), every column inside 0..Width()-1 and out.size() >= columns.size().
-  // This is the stretch's inner loop: it decodes straight from the file's bytes.
+  // Requires 0 <= row < Height(), every column inside 0..Width()-1 and out.size() >=
+  // columns.size(). This is the stretch's inner loop: it decodes straight from the file's bytes.
   void SampleRow(int row, std::span<const std::int32_t> columns, std::span<Pixel32> out) const;
 
  private:
-  // The file's bytes and the reader's parsed view of them (vcl/bmp_reader.h).
+  void Load(std::vector<std::uint8_t> bytes);
+  // Takes the checked bytes; run-length pictures are expanded here, once per load.
+  void Adopt(BmpImage& image, std::vector<std::uint8_t> bytes);
+  void Clear() noexcept;
+
+  // The file's bytes (or, for a run-length picture, its expanded indices) and the reader's
+  // layout of them (vcl/bmp_reader.h).
   std::vector<std::uint8_t> bytes_;
   BmpImage image_;
 };

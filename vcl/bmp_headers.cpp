@@ -1,0 +1,279 @@
+// Reading and checking a BMP file's headers, masks and colour table.
+#include <bit>
+#include <cstdlib>
+
+#include "vcl/bmp_reader.h"
+#include "vcl/exception.h"
+
+namespace {
+
+constexpr std::uint16_t kSignatureBM = 0x4D42;  // "BM", read little-endian
+constexpr std::uint16_t kRequiredPlanes = 1;
+constexpr std::size_t kCoreTableEntrySize = 3;  // RGBTRIPLE
+constexpr std::size_t kInfoTableEntrySize = 4;  // RGBQUAD
+constexpr std::size_t kRowAlignmentBits = 32;
+constexpr std::uint64_t kDecodedBytesPerPixel = 4;
+
+// BI_RGB 16-bit pixels are 5-5-5; 32-bit pixels are 8-8-8 with the top byte unused.
+constexpr std::array<std::uint32_t, 3> kRgb555Masks = {0x7C00, 0x03E0, 0x001F};
+constexpr std::array<std::uint32_t, 3> kRgb888Masks = {0xFF0000, 0x00FF00, 0x0000FF};
+
+// The fields every header version shares, in the info header's terms.
+struct CommonFields {
+  std::uint32_t header_size = 0;
+  std::int64_t width = 0;
+  std::int64_t height = 0;  // negative: top-down
+  std::uint16_t planes = 0;
+  std::uint16_t bit_count = 0;
+  std::uint32_t compression = kBiRgb;
+  std::uint32_t clr_used = 0;
+  std::array<std::uint32_t, 3> masks{};
+  bool masks_in_header = false;
+};
+
+CommonFields FromInfo(const BmpInfoHeader& h) {
+  CommonFields f;
+  f.header_size = h.size;
+  f.width = h.width;
+  f.height = h.height;
+  f.planes = h.planes;
+  f.bit_count = h.bit_count;
+  f.compression = h.compression;
+  f.clr_used = h.clr_used;
+  return f;
+}
+
+CommonFields FromV4(const BmpV4Header& h) {
+  CommonFields f = FromInfo(h.info);
+  f.masks = {h.red_mask, h.green_mask, h.blue_mask};
+  f.masks_in_header = true;
+  return f;
+}
+
+CommonFields ReadHeader(ByteReader& in, std::uint32_t header_size) {
+  switch (header_size) {
+    case BmpCoreHeader::kSize: {
+      const BmpCoreHeader h = ReadCoreHeader(in);
+      CommonFields f;
+      f.header_size = h.size;
+      f.width = h.width;
+      f.height = h.height;
+      f.planes = h.planes;
+      f.bit_count = h.bit_count;
+      return f;
+    }
+    case BmpInfoHeader::kSize:
+      return FromInfo(ReadInfoHeader(in));
+    case BmpV4Header::kSize:
+      return FromV4(ReadV4Header(in));
+    case BmpV5Header::kSize:
+      return FromV4(ReadV5Header(in).v4);
+    default:
+      throw EInvalidGraphic();
+  }
+}
+
+bool IsAcceptedDepth(std::uint16_t bits) {
+  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+bool IsAcceptedCompression(const CommonFields& f) {
+  switch (f.compression) {
+    case kBiRgb:
+      return true;
+    case kBiRle8:
+      return f.bit_count == 8 && f.height > 0;  // run-length data is always bottom-up
+    case kBiRle4:
+      return f.bit_count == 4 && f.height > 0;
+    case kBiBitfields:
+      return f.bit_count == 16 || f.bit_count == 32;
+    default:
+      return false;
+  }
+}
+
+// A mask must be one run of set bits (or empty, for a channel that is always zero).
+bool IsContiguous(std::uint32_t mask) {
+  if (mask == 0) return true;
+  const std::uint32_t shifted = mask >> std::countr_zero(mask);
+  return (shifted & (shifted + 1)) == 0;
+}
+
+BmpChannel MakeChannel(std::uint32_t mask) {
+  BmpChannel channel;
+  if (mask == 0) return channel;  // mask 0 and a scale of zeros: always 0
+  const int low = std::countr_zero(mask);
+  const int width = std::popcount(mask);
+  const int kept = width > 8 ? 8 : width;
+  channel.shift = static_cast<std::uint32_t>(low + width - kept);
+  channel.mask = (1u << kept) - 1;
+  for (std::uint32_t v = 0; v <= channel.mask; ++v)
+    channel.scale[v] = static_cast<std::uint8_t>((v * 255 + channel.mask / 2) / channel.mask);
+  return channel;
+}
+
+BmpPixelFormat FormatOf(std::uint16_t bits, const std::array<std::uint32_t, 3>& masks) {
+  switch (bits) {
+    case 1:
+      return BmpPixelFormat::kIndexed1;
+    case 4:
+      return BmpPixelFormat::kIndexed4;
+    case 8:
+      return BmpPixelFormat::kIndexed8;
+    case 16:
+      return BmpPixelFormat::kMasked16;
+    case 24:
+      return BmpPixelFormat::kBgr24;
+    default:
+      return masks == kRgb888Masks ? BmpPixelFormat::kBgrx32 : BmpPixelFormat::kMasked32;
+  }
+}
+
+std::array<std::uint32_t, 3> ReadMasks(ByteReader& in, const CommonFields& f) {
+  if (f.compression != kBiBitfields) return f.bit_count == 16 ? kRgb555Masks : kRgb888Masks;
+  if (f.masks_in_header) return f.masks;
+  std::array<std::uint32_t, 3> masks{};
+  for (auto& mask : masks) mask = in.U32();
+  return masks;
+}
+
+std::size_t ColorTableEntries(const CommonFields& f) {
+  if (f.clr_used == 0) return f.bit_count <= 8 ? std::size_t{1} << f.bit_count : 0;
+  if (f.clr_used > kMaxColorTableEntries) throw EInvalidGraphic();
+  return f.clr_used;
+}
+
+}  // namespace
+
+void ByteReader::Require(std::size_t count) const {
+  if (count > Remaining()) throw EReadError();
+}
+
+std::uint8_t ByteReader::U8() {
+  Require(1);
+  return bytes_[position_++];
+}
+
+std::uint16_t ByteReader::U16() {
+  Require(2);
+  const std::uint16_t v =
+      static_cast<std::uint16_t>(bytes_[position_] | (bytes_[position_ + 1] << 8));
+  position_ += 2;
+  return v;
+}
+
+std::uint32_t ByteReader::U32() {
+  const std::uint32_t low = U16();
+  return low | (std::uint32_t{U16()} << 16);
+}
+
+void ByteReader::Skip(std::size_t count) {
+  Require(count);
+  position_ += count;
+}
+
+BmpFileHeader ReadFileHeader(ByteReader& in) {
+  BmpFileHeader h;
+  h.type = in.U16();
+  h.size = in.U32();
+  h.reserved1 = in.U16();
+  h.reserved2 = in.U16();
+  h.off_bits = in.U32();
+  return h;
+}
+
+BmpCoreHeader ReadCoreHeader(ByteReader& in) {
+  BmpCoreHeader h;
+  h.size = in.U32();
+  h.width = in.U16();
+  h.height = in.U16();
+  h.planes = in.U16();
+  h.bit_count = in.U16();
+  return h;
+}
+
+BmpInfoHeader ReadInfoHeader(ByteReader& in) {
+  BmpInfoHeader h;
+  h.size = in.U32();
+  h.width = in.I32();
+  h.height = in.I32();
+  h.planes = in.U16();
+  h.bit_count = in.U16();
+  h.compression = in.U32();
+  h.size_image = in.U32();
+  h.x_pels_per_meter = in.I32();
+  h.y_pels_per_meter = in.I32();
+  h.clr_used = in.U32();
+  h.clr_important = in.U32();
+  return h;
+}
+
+BmpV4Header ReadV4Header(ByteReader& in) {
+  BmpV4Header h;
+  h.info = ReadInfoHeader(in);
+  h.red_mask = in.U32();
+  h.green_mask = in.U32();
+  h.blue_mask = in.U32();
+  h.alpha_mask = in.U32();
+  h.cs_type = in.U32();
+  for (auto& e : h.endpoints) e = in.I32();
+  h.gamma_red = in.U32();
+  h.gamma_green = in.U32();
+  h.gamma_blue = in.U32();
+  return h;
+}
+
+BmpV5Header ReadV5Header(ByteReader& in) {
+  BmpV5Header h;
+  h.v4 = ReadV4Header(in);
+  h.intent = in.U32();
+  h.profile_data = in.U32();
+  h.profile_size = in.U32();
+  h.reserved = in.U32();
+  return h;
+}
+
+BmpImage ReadBmpLayout(std::span<const std::uint8_t> bytes) {
+  ByteReader in(bytes);
+  if (ReadFileHeader(in).type != kSignatureBM) throw EInvalidGraphic();
+
+  // The size is read again with the header it announces; peek at it first.
+  ByteReader peek = in;
+  const CommonFields f = ReadHeader(in, peek.U32());
+  if (f.planes != kRequiredPlanes || !IsAcceptedDepth(f.bit_count) || !IsAcceptedCompression(f) ||
+      f.width <= 0 || f.height == 0)
+    throw EInvalidGraphic();
+
+  const std::array<std::uint32_t, 3> masks = ReadMasks(in, f);
+  for (std::uint32_t mask : masks)
+    if (!IsContiguous(mask)) throw EInvalidGraphic();
+
+  BmpImage image;
+  const std::size_t entries = ColorTableEntries(f);
+  const bool core = f.header_size == BmpCoreHeader::kSize;
+  for (std::size_t i = 0; i < entries; ++i) {
+    const std::uint8_t blue = in.U8(), green = in.U8(), red = in.U8();
+    if (!core) in.Skip(1);
+    // A table longer than the indices can reach is read whole (the pixels follow it) but only
+    // its reachable part matters; entries past 256 never exist (refused above).
+    image.palette[i] = (Pixel32{red} << 16) | (Pixel32{green} << 8) | blue;
+  }
+
+  const std::uint64_t height = static_cast<std::uint64_t>(std::abs(f.height));
+  const std::uint64_t width = static_cast<std::uint64_t>(f.width);
+  if (width * height > kMaxDecodedBytes / kDecodedBytesPerPixel) throw EOSError::NotEnoughMemory();
+
+  image.width = static_cast<std::int32_t>(width);
+  image.height = static_cast<std::int32_t>(height);
+  image.bits_per_pixel = f.bit_count;
+  image.compression = f.compression;
+  image.top_down = f.height < 0;
+  image.format = FormatOf(f.bit_count, masks);
+  for (std::size_t c = 0; c < masks.size(); ++c) image.channels[c] = MakeChannel(masks[c]);
+  image.pixel_offset = in.Position();
+  const std::uint64_t row_bits = width * f.bit_count;
+  image.row_bytes = static_cast<std::size_t>((row_bits + 7) / 8);
+  image.stride =
+      static_cast<std::size_t>((row_bits + kRowAlignmentBits - 1) / kRowAlignmentBits * 4);
+  return image;
+}

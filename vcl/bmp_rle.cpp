@@ -1,0 +1,131 @@
+// Expanding BI_RLE8 and BI_RLE4 pixel data into one index byte per pixel.
+//
+// The data is a series of two-byte commands: a count and a value repeat the value (two
+// alternating nibbles for RLE4) count times; a zero count escapes to end of line (0), end of
+// picture (1), a delta move (2, then right and up distances) or an absolute run (3..255 pixels,
+// padded to an even number of bytes). Every command consumes input, so the loop ends; every
+// write is clipped to the picture, so nothing goes out of bounds.
+#include <algorithm>
+
+#include "vcl/bmp_reader.h"
+
+namespace {
+
+constexpr std::uint8_t kEscape = 0;
+constexpr std::uint8_t kEndOfLine = 0;
+constexpr std::uint8_t kEndOfPicture = 1;
+constexpr std::uint8_t kDelta = 2;
+
+class RunWriter {
+ public:
+  RunWriter(std::vector<std::uint8_t>& pixels, std::size_t width, std::size_t height)
+      : pixels_(pixels), width_(width), height_(height) {}
+
+  bool Done() const { return y_ >= height_; }
+  // Room left in the current row.
+  std::size_t Room() const { return width_ - x_; }
+
+  // Writes `count` pixels whose indices come from index(k), clipped at the row's end.
+  template <typename IndexOf>
+  void Put(std::size_t count, IndexOf index) {
+    const std::size_t n = std::min(count, Room());
+    std::uint8_t* out = pixels_.data() + y_ * width_ + x_;
+    for (std::size_t k = 0; k < n; ++k) out[k] = index(k);
+    x_ += n;
+  }
+  void EndLine() {
+    x_ = 0;
+    ++y_;
+  }
+  void Move(std::size_t right, std::size_t up) {
+    x_ = std::min(width_, x_ + right);
+    y_ = std::min(height_, y_ + up);
+  }
+
+ private:
+  std::vector<std::uint8_t>& pixels_;
+  std::size_t width_;
+  std::size_t height_;
+  std::size_t x_ = 0;
+  std::size_t y_ = 0;
+};
+
+// Reads one command's bytes as they come; an early end of data ends the expansion.
+class CommandReader {
+ public:
+  explicit CommandReader(std::span<const std::uint8_t> data) : data_(data) {}
+  bool Has(std::size_t count) const { return data_.size() - position_ >= count; }
+  std::uint8_t Next() { return data_[position_++]; }
+  std::span<const std::uint8_t> Take(std::size_t count) {
+    const std::size_t n = std::min(count, data_.size() - position_);
+    auto run = data_.subspan(position_, n);
+    position_ += n;
+    return run;
+  }
+
+ private:
+  std::span<const std::uint8_t> data_;
+  std::size_t position_ = 0;
+};
+
+std::uint8_t Nibble(std::span<const std::uint8_t> bytes, std::size_t k) {
+  const std::uint8_t byte = bytes[k / 2];
+  return (k % 2 == 0) ? byte >> 4 : byte & 0xF;
+}
+
+void Expand(std::span<const std::uint8_t> data, bool four_bit, RunWriter& out) {
+  CommandReader in(data);
+  while (!out.Done() && in.Has(2)) {
+    const std::uint8_t count = in.Next();
+    const std::uint8_t value = in.Next();
+    if (count != kEscape) {
+      if (four_bit) {
+        const std::uint8_t pair[2] = {static_cast<std::uint8_t>(value >> 4),
+                                      static_cast<std::uint8_t>(value & 0xF)};
+        out.Put(count, [&](std::size_t k) { return pair[k % 2]; });
+      } else {
+        out.Put(count, [&](std::size_t) { return value; });
+      }
+    } else if (value == kEndOfLine) {
+      out.EndLine();
+    } else if (value == kEndOfPicture) {
+      return;
+    } else if (value == kDelta) {
+      if (!in.Has(2)) return;
+      const std::uint8_t right = in.Next();
+      const std::uint8_t up = in.Next();
+      out.Move(right, up);
+    } else {
+      // An absolute run of `value` pixels, padded to a 16-bit boundary.
+      const std::size_t bytes = four_bit ? (value + 1u) / 2 : value;
+      const std::span<const std::uint8_t> run = in.Take(bytes + bytes % 2);
+      const std::size_t pixels =
+          std::min<std::size_t>(value, four_bit ? run.size() * 2 : run.size());
+      if (four_bit)
+        out.Put(pixels, [&](std::size_t k) { return Nibble(run, k); });
+      else
+        out.Put(pixels, [&](std::size_t k) { return run[k]; });
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> ExpandRunLengths(BmpImage& image, std::span<const std::uint8_t> bytes) {
+  const std::size_t width = static_cast<std::size_t>(image.width);
+  const std::size_t height = static_cast<std::size_t>(image.height);
+  // Bounded by kMaxDecodedBytes: ReadBmpLayout refused anything larger.
+  std::vector<std::uint8_t> pixels(width * height, 0);
+  RunWriter out(pixels, width, height);
+  const std::span<const std::uint8_t> data = image.pixel_offset < bytes.size()
+                                                 ? bytes.subspan(image.pixel_offset)
+                                                 : std::span<const std::uint8_t>{};
+  Expand(data, image.compression == kBiRle4, out);
+
+  image.format = BmpPixelFormat::kIndexed8;
+  image.pixel_offset = 0;
+  image.stride = width;
+  image.row_bytes = width;
+  image.top_down = false;
+  return pixels;
+}
