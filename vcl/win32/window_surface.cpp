@@ -1,0 +1,117 @@
+#include "vcl/win32/window_surface.h"
+
+#include "vcl/exception.h"
+#include "vcl/win32/system_error.h"
+
+namespace win32 {
+
+namespace {
+
+// Maximum depth, in bits per pixel, of a palette display.
+constexpr int kPaletteDisplayMaxBits = 8;
+constexpr WORD kStagingBits = 32;
+
+int DeviceBitsPerPixel(HDC dc) {
+  return ::GetDeviceCaps(dc, BITSPIXEL) * ::GetDeviceCaps(dc, PLANES);
+}
+
+}  // namespace
+
+TRect WindowSurface::ClientRect() const {
+  RECT client{};
+  if (!::GetClientRect(window_, &client)) return TRect{};
+  return TRect{0, 0, client.right - client.left, client.bottom - client.top};
+}
+
+int WindowSurface::DisplayBitsPerPixel() const {
+  if (dc_) return display_bits_;
+  WindowDC screen(nullptr);
+  return screen ? DeviceBitsPerPixel(screen.get()) : kStagingBits;
+}
+
+TColor WindowSurface::ResolveColor(TColor color) const {
+  if (IsSystemColor(color)) return ::GetSysColor(static_cast<int>(color & 0xFFu)) & 0x00FFFFFFu;
+  return color & 0x00FFFFFFu;
+}
+
+void WindowSurface::Acquire() {
+  if (dc_) return;
+  WindowDC dc(window_);
+  if (!dc) throw EWindowContextError();
+  display_bits_ = DeviceBitsPerPixel(dc.get());
+  dc_ = std::move(dc);
+}
+
+void WindowSurface::Release() noexcept {
+  DropStaging();
+  dc_.reset();
+}
+
+void WindowSurface::Fill(const TRect& area, Pixel32 pixel) {
+  GdiObject<HBRUSH> brush(::CreateSolidBrush(PixelToColor(pixel)));
+  if (!brush) ThrowOutOfResources(::GetLastError());
+  const RECT r{area.Left, area.Top, area.Right, area.Bottom};
+  ::FillRect(dc_.get(), &r, brush.get());
+  ::GdiFlush();
+}
+
+void WindowSurface::EnsureStaging(int width, int height) {
+  if (staging_.bits && staging_.width >= width && staging_.height >= height) return;
+  DropStaging();
+
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down: row 0 first, as the canvas writes them
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = kStagingBits;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  ::SetLastError(0);
+  GdiObject<HBITMAP> bitmap(
+      ::CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!bitmap || bits == nullptr) ThrowImageRefused(::GetLastError());
+
+  MemoryDC memory(dc_.get());
+  if (!memory) throw ECanvasError();
+  const HGDIOBJ original = ::SelectObject(memory.get(), bitmap.get());
+  if (original == nullptr || original == HGDI_ERROR) ThrowOutOfResources(::GetLastError());
+
+  staging_.bitmap = std::move(bitmap);
+  staging_.dc = std::move(memory);
+  staging_.original = original;
+  staging_.bits = static_cast<Pixel32*>(bits);
+  staging_.width = width;
+  staging_.height = height;
+}
+
+void WindowSurface::DropStaging() noexcept {
+  if (staging_.dc && staging_.original) ::SelectObject(staging_.dc.get(), staging_.original);
+  staging_ = Staging{};
+}
+
+PixelBlock WindowSurface::BeginBlock(const TRect& area) {
+  EnsureStaging(area.Width(), area.Height());
+  return PixelBlock{staging_.bits, staging_.width, area};
+}
+
+void WindowSurface::Present(const PixelBlock& block) {
+  const TRect& a = block.area;
+  // The DIB section's pixels were written by the processor; GDI must see them all.
+  ::GdiFlush();
+  if (display_bits_ <= kPaletteDisplayMaxBits) {
+    // A palette display: let the system pick the closest palette colours for the averaged block.
+    const int previous = ::SetStretchBltMode(dc_.get(), HALFTONE);
+    POINT origin{};
+    ::SetBrushOrgEx(dc_.get(), 0, 0, &origin);
+    ::StretchBlt(dc_.get(), a.Left, a.Top, a.Width(), a.Height(), staging_.dc.get(), 0, 0,
+                 a.Width(), a.Height(), SRCCOPY);
+    ::SetBrushOrgEx(dc_.get(), origin.x, origin.y, nullptr);
+    if (previous != 0) ::SetStretchBltMode(dc_.get(), previous);
+  } else {
+    ::BitBlt(dc_.get(), a.Left, a.Top, a.Width(), a.Height(), staging_.dc.get(), 0, 0, SRCCOPY);
+  }
+  ::GdiFlush();
+}
+
+}  // namespace win32

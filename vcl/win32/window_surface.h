@@ -1,0 +1,53 @@
+// The client area of a Win32 window as the canvas's drawing surface.
+//
+// The window's device context is taken at Acquire and kept until Release. Fills go straight to it;
+// picture blocks are written into a 32-bit top-down DIB section and copied 1:1 onto the window,
+// so the window shows exactly the pixels the canvas computed (the canvas does the stretch).
+#pragma once
+
+#include <optional>
+
+#include "vcl/surface.h"
+#include "vcl/win32/gdi_handles.h"
+#include "vcl/win32/windows_api.h"
+
+namespace win32 {
+
+class WindowSurface : public Surface {
+ public:
+  explicit WindowSurface(HWND window) : window_(window) {}
+  WindowSurface(const WindowSurface&) = delete;
+  WindowSurface& operator=(const WindowSurface&) = delete;
+  ~WindowSurface() override { Release(); }
+
+  TRect ClientRect() const override;
+  int DisplayBitsPerPixel() const override;
+  TColor ResolveColor(TColor color) const override;
+  void Acquire() override;
+  void Release() noexcept override;
+  void Fill(const TRect& area, Pixel32 pixel) override;
+  PixelBlock BeginBlock(const TRect& area) override;
+  void Present(const PixelBlock& block) override;
+
+  bool Acquired() const { return static_cast<bool>(dc_); }
+
+ private:
+  // The picture side of the copy: a DIB section selected into a memory DC, at least w by h.
+  struct Staging {
+    GdiObject<HBITMAP> bitmap;
+    MemoryDC dc;
+    HGDIOBJ original = nullptr;  // the memory DC's own bitmap, put back before deleting
+    Pixel32* bits = nullptr;
+    int width = 0;
+    int height = 0;
+  };
+  void EnsureStaging(int width, int height);
+  void DropStaging() noexcept;
+
+  HWND window_;
+  WindowDC dc_;
+  int display_bits_ = 0;
+  Staging staging_;
+};
+
+}  // namespace win32
