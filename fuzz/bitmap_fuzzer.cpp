@@ -15,11 +15,11 @@
 
 namespace {
 
-// Rows and columns sampled directly: enough to reach every byte of any picture the fuzzer's
-// inputs can describe, few enough that a picture claiming 2^31 columns stays quick.
-constexpr std::int64_t kMaxSampledLines = 2048;
+// Rows and columns sampled directly: every one of a small picture, and the edges plus an even
+// spread of a large one, so that a picture claiming millions of columns stays quick.
+constexpr std::int64_t kMaxSampledLines = 256;
 // Above this many pixels the averaged stretch (which reads every source pixel) is skipped.
-constexpr std::int64_t kMaxAveragedPixels = std::int64_t{1} << 20;
+constexpr std::int64_t kMaxAveragedPixels = std::int64_t{1} << 16;
 constexpr int kWindowWidth = 48;
 constexpr int kWindowHeight = 32;
 constexpr int kTrueColorBits = 32;

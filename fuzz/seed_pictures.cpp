@@ -6,45 +6,88 @@
 
 namespace {
 
-// Offsets in a file with the 40-byte info header.
-constexpr std::size_t kFileHeaderSize = 14;
-constexpr std::size_t kWidthOffset = 18;
-constexpr std::size_t kHeightOffset = 22;
-constexpr std::size_t kPlanesOffset = 26;
-constexpr std::size_t kBitCountOffset = 28;
-constexpr std::size_t kCompressionOffset = 30;
-constexpr std::size_t kColorsUsedOffset = 46;
-constexpr std::size_t kInfoHeaderEnd = 54;
+constexpr std::uint32_t kCoreHeader = 12;
+constexpr std::uint32_t kInfoHeader = 40;
+constexpr std::uint32_t kV4Header = 108;
+constexpr std::uint32_t kV5Header = 124;
+constexpr std::uint32_t kBiRle8 = 1;
+constexpr std::uint32_t kBiRle4 = 2;
+constexpr std::uint32_t kBiBitfields = 3;
+constexpr std::array<std::uint32_t, 3> kMasks565 = {0xF800, 0x07E0, 0x001F};
+constexpr std::array<std::uint32_t, 3> kMasks101010 = {0x3FF00000, 0x000FFC00, 0x000003FF};
 
-void Poke16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
-  bytes.at(at) = static_cast<std::uint8_t>(value);
-  bytes.at(at + 1) = static_cast<std::uint8_t>(value >> 8);
-}
-void Poke32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
-  Poke16(bytes, at, value & 0xFFFFu);
-  Poke16(bytes, at + 2, value >> 16);
+constexpr int kWidth = 5;  // odd: every depth's rows need padding
+constexpr int kHeight = 3;
+
+std::vector<TColor> Palette(std::size_t entries) {
+  std::vector<TColor> palette;
+  for (std::size_t i = 0; i < entries; ++i)
+    palette.push_back(RGB(static_cast<std::uint8_t>(37 * i), static_cast<std::uint8_t>(255 - 11 * i),
+                          static_cast<std::uint8_t>(i * i)));
+  return palette;
 }
 
-std::vector<TColor> Gradient(int width, int height) {
-  std::vector<TColor> pixels;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      pixels.push_back(RGB(static_cast<std::uint8_t>(40 * x), static_cast<std::uint8_t>(60 * y),
-                           static_cast<std::uint8_t>(x ^ y)));
+// Raw pixel values of a kWidth by kHeight picture: indices below 2^bits, or colour words.
+std::vector<std::uint32_t> Pixels(int bits, const std::array<std::uint32_t, 3>& masks = {}) {
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const std::uint32_t n = static_cast<std::uint32_t>(y * kWidth + x);
+      const TColor color = RGB(static_cast<std::uint8_t>(50 * x), static_cast<std::uint8_t>(90 * y),
+                               static_cast<std::uint8_t>(17 * n));
+      if (bits <= 8)
+        pixels.push_back(n % (1u << bits));
+      else if (bits == 24)
+        pixels.push_back(ColorToPixel(color));
+      else
+        pixels.push_back(PackWithMasks(color, masks));
+    }
   return pixels;
 }
 
-std::vector<std::uint8_t> Changed(std::vector<std::uint8_t> bytes, std::size_t at,
-                                  std::uint32_t value, bool wide = true) {
-  if (wide)
-    Poke32(bytes, at, value);
-  else
-    Poke16(bytes, at, value);
-  return bytes;
+BmpFixture Plain(std::uint32_t header_size, int bits) {
+  BmpFixture f;
+  f.header_size = header_size;
+  f.width = kWidth;
+  f.height = kHeight;
+  f.bits_per_pixel = static_cast<std::uint16_t>(bits);
+  if (bits <= 8) f.palette = Palette(std::size_t{1} << bits);
+  const std::array<std::uint32_t, 3> rgb_masks =
+      bits == 16 ? std::array<std::uint32_t, 3>{0x7C00, 0x03E0, 0x001F}
+                 : std::array<std::uint32_t, 3>{0xFF0000, 0x00FF00, 0x0000FF};
+  f.pixels = Pixels(bits, rgb_masks);
+  return f;
+}
+
+BmpFixture Bitfields(std::uint32_t header_size, int bits, const std::array<std::uint32_t, 3>& m) {
+  BmpFixture f = Plain(header_size, bits);
+  f.compression = kBiBitfields;
+  f.masks = m;
+  f.write_masks = header_size == kInfoHeader;
+  f.pixels = Pixels(bits, m);
+  return f;
+}
+
+// Run-length data exercising every command: runs, an absolute run, a delta, end of line, one
+// run past the row's end, and the end of the picture.
+BmpFixture RunLength(bool four_bit) {
+  BmpFixture f;
+  f.width = kWidth;
+  f.height = kHeight;
+  f.bits_per_pixel = four_bit ? 4 : 8;
+  f.compression = four_bit ? kBiRle4 : kBiRle8;
+  f.palette = Palette(four_bit ? 16 : 256);
+  const std::uint8_t a = four_bit ? 0x12 : 7, b = four_bit ? 0x3F : 200;
+  f.raw_pixel_data = std::vector<std::uint8_t>{
+      3, a, 0, 0,                         // row 0: three pixels, end of line
+      0, 4, b, a, b, a, 0, 0,             // row 1: an absolute run of four, end of line
+      0, 2, 2, 1, 9, b,                   // delta two right, one up; a run cut at the row's end
+      0, 1};                              // end of picture
+  return f;
 }
 
 std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t size) {
-  bytes.resize(size);
+  bytes.resize(std::min(size, bytes.size()));
   return bytes;
 }
 
@@ -52,35 +95,99 @@ std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t size)
 
 std::vector<SeedPicture> SeedPictures() {
   std::vector<SeedPicture> seeds;
-  const auto add = [&seeds](std::string name, std::vector<std::uint8_t> bytes) {
-    seeds.push_back({std::move(name), std::move(bytes)});
+  const auto add = [&seeds](std::string name, const BmpFixture& fixture) {
+    seeds.push_back({std::move(name), WriteBmp(fixture)});
   };
 
-  const std::vector<std::uint8_t> small = MakeBmp24(5, 3, Gradient(5, 3));
-  add("rgb24_1x1", MakeSolidBmp24(1, 1, RGB(200, 10, 30)));
-  add("rgb24_5x3_padded_rows", small);
-  add("rgb24_4x4", MakeBmp24(4, 4, Gradient(4, 4)));
-  add("rgb24_5x3_top_down", Changed(small, kHeightOffset, static_cast<std::uint32_t>(-3)));
+  // Every header version with every depth it can hold, bottom-up and top-down.
+  for (int bits : {1, 4, 8, 24}) add("core_" + std::to_string(bits), Plain(kCoreHeader, bits));
+  for (std::uint32_t header : {kInfoHeader, kV4Header, kV5Header}) {
+    const std::string prefix = "info" + std::to_string(header) + "_";
+    for (int bits : {1, 4, 8, 16, 24, 32}) {
+      add(prefix + std::to_string(bits), Plain(header, bits));
+      BmpFixture top_down = Plain(header, bits);
+      top_down.height = -kHeight;
+      add(prefix + std::to_string(bits) + "_top_down", top_down);
+    }
+    add(prefix + "16_bitfields_565", Bitfields(header, 16, kMasks565));
+    add(prefix + "32_bitfields_101010", Bitfields(header, 32, kMasks101010));
+    add(prefix + "32_bitfields_888", Bitfields(header, 32, {0xFF0000, 0x00FF00, 0x0000FF}));
+  }
+  add("rle8", RunLength(false));
+  add("rle4", RunLength(true));
+  BmpFixture one_pixel;
+  one_pixel.pixels = {0x00C80A1E};
+  add("rgb24_1x1", one_pixel);
+  BmpFixture short_table = Plain(kInfoHeader, 8);
+  short_table.colors_used = 3;
+  short_table.palette = Palette(3);
+  add("info40_8_three_colours", short_table);
 
   // Broken on purpose: each one fails, or nearly fails, one check of the reader.
-  add("empty", {});
-  add("bad_magic", Changed(small, 0, 'B' | ('N' << 8), false));
-  add("planes_0", Changed(small, kPlanesOffset, 0, false));
-  add("planes_2", Changed(small, kPlanesOffset, 2, false));
-  add("bits_0", Changed(small, kBitCountOffset, 0, false));
-  add("bits_7", Changed(small, kBitCountOffset, 7, false));
-  add("compression_unknown", Changed(small, kCompressionOffset, 9));
-  add("colors_used_257", Changed(small, kColorsUsedOffset, 257));
-  add("width_0", Changed(small, kWidthOffset, 0));
-  add("width_huge", Changed(small, kWidthOffset, 0x7FFFFFFFu));
-  add("height_huge", Changed(small, kHeightOffset, 0x7FFFFFFFu));
-  add("height_most_negative", Changed(small, kHeightOffset, 0x80000000u));
-  add("header_size_unknown", Changed(small, kFileHeaderSize, 41));
-  add("cut_in_magic", Cut(small, 1));
-  add("cut_in_file_header", Cut(small, kFileHeaderSize - 1));
-  add("cut_after_file_header", Cut(small, kFileHeaderSize));
-  add("cut_in_info_header", Cut(small, kFileHeaderSize + 20));
-  add("cut_after_info_header", Cut(small, kInfoHeaderEnd));
-  add("cut_in_pixels", Cut(small, small.size() - 5));
+  seeds.push_back({"empty", {}});
+  BmpFixture f = Plain(kInfoHeader, 24);
+  f.signature = {'B', 'A'};
+  add("bad_signature", f);
+  for (std::uint16_t planes : {0, 2}) {
+    f = Plain(kInfoHeader, 24);
+    f.planes = planes;
+    add("planes_" + std::to_string(planes), f);
+  }
+  for (std::uint16_t bits : {0, 2, 7, 48}) {
+    f = Plain(kInfoHeader, 24);
+    f.bits_per_pixel = bits;
+    f.raw_pixel_data = std::vector<std::uint8_t>(64, 0x5A);  // the writer packs only real depths
+    add("bits_" + std::to_string(bits), f);
+  }
+  for (std::uint32_t header : {0u, 16u, 41u, 64u, 0xFFFFFFFFu}) {
+    f = Plain(kInfoHeader, 24);
+    f.header_size = header;
+    add("header_size_" + std::to_string(header), f);
+  }
+  f = Plain(kInfoHeader, 24);
+  f.compression = 9;
+  add("compression_unknown", f);
+  f = Plain(kInfoHeader, 8);
+  f.compression = kBiRle4;
+  add("rle4_on_8_bits", f);
+  f = RunLength(false);
+  f.height = -kHeight;
+  add("rle8_top_down", f);
+  f = Bitfields(kInfoHeader, 16, {0xF00F, 0x0FF0, 0});
+  add("bitfields_split_mask", f);
+  f = Plain(kInfoHeader, 8);
+  f.colors_used = 257;
+  add("colors_used_257", f);
+  f = Plain(kInfoHeader, 24);
+  f.width = 0;
+  add("width_0", f);
+  f.width = -kWidth;
+  add("width_negative", f);
+  f = Plain(kInfoHeader, 24);
+  f.height = 0;
+  add("height_0", f);
+  f.height = INT32_MIN;
+  add("height_most_negative", f);
+  f = Plain(kInfoHeader, 1);
+  f.width = 0x7FFFFFFF;
+  f.height = 0x7FFFFFFF;
+  add("size_huge", f);
+  f = RunLength(false);
+  f.width = 1000;
+  f.height = 700;
+  add("rle8_large_from_little_data", f);
+
+  const std::vector<std::uint8_t> masked = WriteBmp(Bitfields(kInfoHeader, 16, kMasks565));
+  const std::vector<std::uint8_t> indexed = WriteBmp(Plain(kInfoHeader, 8));
+  const std::vector<std::uint8_t> core = WriteBmp(Plain(kCoreHeader, 8));
+  seeds.push_back({"cut_in_signature", Cut(indexed, 1)});
+  seeds.push_back({"cut_in_file_header", Cut(indexed, 13)});
+  seeds.push_back({"cut_after_file_header", Cut(indexed, 14)});
+  seeds.push_back({"cut_in_info_header", Cut(indexed, 30)});
+  seeds.push_back({"cut_in_core_header", Cut(core, 20)});
+  seeds.push_back({"cut_in_masks", Cut(masked, 14 + 40 + 6)});
+  seeds.push_back({"cut_in_colour_table", Cut(indexed, 14 + 40 + 4 * 100 + 1)});
+  seeds.push_back({"cut_in_core_colour_table", Cut(core, 14 + 12 + 3 * 100 + 2)});
+  seeds.push_back({"cut_in_pixels", Cut(indexed, indexed.size() - 7)});
   return seeds;
 }

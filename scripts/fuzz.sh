@@ -27,7 +27,8 @@ rm -rf "$build/seeds"
 "$build/fuzz/quenla_fuzz_seeds" "$build/seeds"
 mkdir -p "$build/corpus" "$build/artifacts"
 
-export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
+# A small quarantine: freed pictures of up to 256 MiB must not count against the RSS limit.
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:quarantine_size_mb=16
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 options=(-max_total_time="$seconds" -rss_limit_mb=512 -malloc_limit_mb=512 -timeout=5
          -max_len=16384 -print_final_stats=1 -artifact_prefix="$build/artifacts/")
