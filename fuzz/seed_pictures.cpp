@@ -6,6 +6,7 @@
 
 namespace {
 
+constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::uint32_t kCoreHeader = 12;
 constexpr std::uint32_t kInfoHeader = 40;
 constexpr std::uint32_t kV4Header = 108;
@@ -139,11 +140,15 @@ std::vector<SeedPicture> SeedPictures() {
     f.raw_pixel_data = std::vector<std::uint8_t>(64, 0x5A);  // the writer packs only real depths
     add("bits_" + std::to_string(bits), f);
   }
-  for (std::uint32_t header : {0u, 16u, 41u, 64u, 0xFFFFFFFFu}) {
+  for (std::uint32_t header : {0u, 16u, 41u, 64u}) {
     f = Plain(kInfoHeader, 24);
     f.header_size = header;
     add("header_size_" + std::to_string(header), f);
   }
+  // The writer pads a header to its stated size: poke this one into a normal file instead.
+  std::vector<std::uint8_t> huge_header = WriteBmp(Plain(kInfoHeader, 24));
+  for (std::size_t k = 0; k < 4; ++k) huge_header[kFileHeaderSize + k] = 0xFF;
+  seeds.push_back({"header_size_4294967295", huge_header});
   f = Plain(kInfoHeader, 24);
   f.compression = 9;
   add("compression_unknown", f);
