@@ -574,8 +574,12 @@ TEST_F(BitmapFiles, NamesThatCannotBeReadAsAFileAreOpenErrors) {
   const std::string folder = PathOf("folder.bmp");
   const std::string fifo = PathOf("fifo.bmp");
   std::filesystem::create_directory(folder);
+  std::vector<std::string> names = {missing, folder, std::string("quenla_no_such.bmp")};
+#ifndef _WIN32  // Windows file systems hold no FIFOs
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& name : {missing, folder, fifo, std::string("quenla_no_such.bmp")}) {
+  names.push_back(fifo);
+#endif
+  for (const std::string& name : names) {
     SCOPED_TRACE(name);
     TBitmap picture;
     try {
