@@ -38,12 +38,14 @@ std::vector<std::uint8_t> PackPixels(const BmpFixture& f) {
     for (std::size_t x = 0; x < width; ++x) {
       const std::uint32_t v = f.pixels[y * width + x];
       const std::size_t bit = x * f.bits_per_pixel;
-      if (f.bits_per_pixel < 8) {
+      if (f.bits_per_pixel == 0 || (f.bits_per_pixel < 8 && 8 % f.bits_per_pixel != 0)) {
+        // A depth no BMP has (a refusal test): its rows stay zero.
+      } else if (f.bits_per_pixel < 8) {
         const int shift = 8 - f.bits_per_pixel - static_cast<int>(bit % 8);
         row[bit / 8] |= static_cast<std::uint8_t>((v & ((1u << f.bits_per_pixel) - 1)) << shift);
       } else {
         for (std::size_t b = 0; b < f.bits_per_pixel / 8u; ++b)
-          row[bit / 8 + b] = static_cast<std::uint8_t>(v >> (8 * b));
+          row[bit / 8 + b] = b < sizeof v ? static_cast<std::uint8_t>(v >> (8 * b)) : 0;
       }
     }
     out.insert(out.end(), row.begin(), row.end());
