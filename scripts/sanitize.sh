@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the core, its off-screen window and the unit tests with AddressSanitizer (leaks
 # included) and UndefinedBehaviorSanitizer, runs the unit tests, then plays whole runs on an
-# off-screen window: one to its end and one stopped by a missing picture. Any report fails.
+# off-screen window: to their end (test pictures that enlarge and shrink, then the bundled ones)
+# and one stopped by a missing picture. Any report fails.
 #
 # Usage: scripts/sanitize.sh [BUILD_DIR]   (default build-asan)
 set -euo pipefail
@@ -34,6 +35,13 @@ trap 'rm -rf "$work"' EXIT
 echo "sanitized whole run, both pictures present"
 "$pictures" "$work"
 (cd "$work" && "$renderer" full.ppm)
+
+if [[ -f $root/assets/quenla1f.bmp && -f $root/assets/quenla2f.bmp ]]; then
+  echo "sanitized whole run, the bundled pictures"
+  mkdir "$work/bundled"
+  cp "$root/assets/quenla1f.bmp" "$root/assets/quenla2f.bmp" "$work/bundled/"
+  (cd "$work/bundled" && "$renderer" bundled.ppm)
+fi
 
 echo "sanitized whole run, second picture missing"
 rm "$work/quenla2f.bmp"
