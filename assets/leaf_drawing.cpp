@@ -92,7 +92,7 @@ struct Leaf {
   int bend;                    // sideways offset of the tip from the straight line, pixels
   int stem_length, stem_bend;  // pixels
   Rgb base, tip, rim, rib, vein, stem;
-  i64 dark_side;  // weight of shade on the half turned from the light
+  i64 dark_side;  // weight of the rim colour on the half turned from the light
   Rgb spot;
 };
 
@@ -169,7 +169,7 @@ constexpr Leaf kRisingLeaf{
     .rib = {196, 226, 138},
     .vein = {166, 210, 110},
     .stem = {90, 120, 40},
-    .dark_side = 54,
+    .dark_side = 84,
     .spot = {52, 128, 44},
 };
 
@@ -190,7 +190,7 @@ constexpr Leaf kFallingLeaf{
     .rib = {252, 226, 150},
     .vein = {250, 214, 120},
     .stem = {134, 84, 36},
-    .dark_side = 56,
+    .dark_side = 96,
     .spot = {170, 96, 34},
 };
 
@@ -306,7 +306,7 @@ Rgb BladeAt(const Scene& scene, const LeafPoint& p) {
 
   Rgb c = Mix(leaf.base, leaf.tip, p.t * kOpaque / kOne);
   // Lit side bulges to the light near the rib; the other half is turned away.
-  if (p.across > 0) c = Mix(c, Rgb{0, 0, 0}, leaf.dark_side);
+  if (p.across > 0) c = Mix(c, leaf.rim, leaf.dark_side);
   const i64 highlight = Clamp(kOne - std::abs(nrm - 1500) * 3, 0, kOne);
   if (p.across <= 0) c = Mix(c, Rgb{255, 255, 230}, 46 * highlight / kOne);
   c = Mix(c, leaf.rim, 120 * nrm / kOne * nrm / kOne * nrm / kOne);
