@@ -48,3 +48,7 @@ void TBitmap::SampleRow(int row, std::span<const std::int32_t> columns,
                         std::span<Pixel32> out) const {
   BmpSampleRow(image_, bytes_, row, columns, out);
 }
+
+void TBitmap::SampleRun(int row, int first_column, std::span<Pixel32> out) const {
+  BmpSampleRun(image_, bytes_, row, first_column, out);
+}

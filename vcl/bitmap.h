@@ -41,6 +41,10 @@ class TBitmap {
   // Requires 0 <= row < Height(), every column inside 0..Width()-1 and out.size() >=
   // columns.size(). This is the stretch's inner loop: it decodes straight from the file's bytes.
   void SampleRow(int row, std::span<const std::int32_t> columns, std::span<Pixel32> out) const;
+  // The same for the consecutive columns first_column .. first_column + out.size() - 1, as a
+  // picture drawn at its own width samples them: the loops that need no column map are several
+  // times faster. Requires those columns inside 0..Width()-1.
+  void SampleRun(int row, int first_column, std::span<Pixel32> out) const;
 
  private:
   void Load(std::vector<std::uint8_t> bytes);

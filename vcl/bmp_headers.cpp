@@ -269,7 +269,8 @@ BmpImage ReadBmpLayout(std::span<const std::uint8_t> bytes) {
   image.compression = f.compression;
   image.top_down = f.height < 0;
   image.format = FormatOf(f.bit_count, masks);
-  for (std::size_t c = 0; c < masks.size(); ++c) image.channels[c] = MakeChannel(masks[c]);
+  if (image.format == BmpPixelFormat::kMasked16 || image.format == BmpPixelFormat::kMasked32)
+    for (std::size_t c = 0; c < masks.size(); ++c) image.channels[c] = MakeChannel(masks[c]);
   image.pixel_offset = in.Position();
   const std::uint64_t row_bits = width * f.bit_count;
   image.row_bytes = static_cast<std::size_t>((row_bits + 7) / 8);

@@ -1,9 +1,16 @@
-// Decoding a BMP picture's pixels straight from its bytes. SampleRow is the stretch's inner loop:
-// one loop per pixel format, chosen once per row, with no test inside the loop.
+// Decoding a BMP picture's pixels straight from its bytes. Sampling a row is the stretch's inner
+// loop: one loop per pixel format, chosen once per row, with no test inside the loop; a picture
+// drawn at its own width (consecutive columns) gets loops the compiler can vectorise.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
 #include "vcl/bmp_reader.h"
+
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#include <tmmintrin.h>
+#define QUENLA_HAVE_SSSE3_PATH 1
+#endif
 
 namespace {
 
@@ -79,64 +86,160 @@ StoredRow RowAt(const BmpImage& image, std::span<const std::uint8_t> bytes, int 
   return {bytes.data() + start, bytes.size() - start};
 }
 
+// Which source column output pixel k takes: a column map, or consecutive columns from `first`.
+struct MappedColumns {
+  const std::int32_t* columns;
+  std::int32_t operator[](std::size_t k) const { return columns[k]; }
+};
+struct ConsecutiveColumns {
+  std::int32_t first;
+  std::int32_t operator[](std::size_t k) const { return first + static_cast<std::int32_t>(k); }
+};
+
 // The specialised loops. `row` holds every pixel the columns name.
-void SampleIndexed1(const BmpImage& image, const std::uint8_t* row,
-                    std::span<const std::int32_t> columns, Pixel32* out) {
-  for (std::size_t k = 0; k < columns.size(); ++k) {
+template <typename Columns>
+void SampleIndexed1(const BmpImage& image, const std::uint8_t* row, Columns columns,
+                    std::size_t count, Pixel32* out) {
+  for (std::size_t k = 0; k < count; ++k) {
     const std::int32_t x = columns[k];
     out[k] = image.palette[(row[x >> 3] >> (7 - (x & 7))) & 1];
   }
 }
 
-void SampleIndexed4(const BmpImage& image, const std::uint8_t* row,
-                    std::span<const std::int32_t> columns, Pixel32* out) {
-  for (std::size_t k = 0; k < columns.size(); ++k) {
+template <typename Columns>
+void SampleIndexed4(const BmpImage& image, const std::uint8_t* row, Columns columns,
+                    std::size_t count, Pixel32* out) {
+  for (std::size_t k = 0; k < count; ++k) {
     const std::int32_t x = columns[k];
     out[k] = image.palette[(row[x >> 1] >> ((~x & 1) << 2)) & 0xF];
   }
 }
 
-void SampleIndexed8(const BmpImage& image, const std::uint8_t* row,
-                    std::span<const std::int32_t> columns, Pixel32* out) {
-  for (std::size_t k = 0; k < columns.size(); ++k) out[k] = image.palette[row[columns[k]]];
+template <typename Columns>
+void SampleIndexed8(const BmpImage& image, const std::uint8_t* row, Columns columns,
+                    std::size_t count, Pixel32* out) {
+  for (std::size_t k = 0; k < count; ++k) out[k] = image.palette[row[columns[k]]];
 }
 
-void SampleMasked16(const BmpImage& image, const std::uint8_t* row,
-                    std::span<const std::int32_t> columns, Pixel32* out) {
-  for (std::size_t k = 0; k < columns.size(); ++k)
+template <typename Columns>
+void SampleMasked16(const BmpImage& image, const std::uint8_t* row, Columns columns,
+                    std::size_t count, Pixel32* out) {
+  for (std::size_t k = 0; k < count; ++k)
     out[k] = FromMasks(image, Load16(row + 2 * static_cast<std::size_t>(columns[k])));
 }
 
-// Reads four bytes per pixel and drops the fourth: the caller guarantees one byte to spare after
-// the row's last pixel.
-void SampleBgr24Wide(const std::uint8_t* row, std::span<const std::int32_t> columns, Pixel32* out) {
-  for (std::size_t k = 0; k < columns.size(); ++k)
-    out[k] = Load32(row + 3 * static_cast<std::size_t>(columns[k])) & kRgbBits;
-}
-
-void SampleBgr24(const std::uint8_t* row, std::span<const std::int32_t> columns, Pixel32* out) {
-  for (std::size_t k = 0; k < columns.size(); ++k)
-    out[k] = Bgr(row + 3 * static_cast<std::size_t>(columns[k]));
-}
-
-void SampleBgrx32(const std::uint8_t* row, std::span<const std::int32_t> columns, Pixel32* out) {
-  for (std::size_t k = 0; k < columns.size(); ++k)
-    out[k] = Load32(row + 4 * static_cast<std::size_t>(columns[k])) & kRgbBits;
-}
-
-void SampleMasked32(const BmpImage& image, const std::uint8_t* row,
-                    std::span<const std::int32_t> columns, Pixel32* out) {
-  for (std::size_t k = 0; k < columns.size(); ++k)
+template <typename Columns>
+void SampleMasked32(const BmpImage& image, const std::uint8_t* row, Columns columns,
+                    std::size_t count, Pixel32* out) {
+  for (std::size_t k = 0; k < count; ++k)
     out[k] = FromMasks(image, Load32(row + 4 * static_cast<std::size_t>(columns[k])));
 }
 
+template <typename Columns>
+void SampleBgrx32(const std::uint8_t* row, Columns columns, std::size_t count, Pixel32* out) {
+  for (std::size_t k = 0; k < count; ++k)
+    out[k] = Load32(row + 4 * static_cast<std::size_t>(columns[k])) & kRgbBits;
+}
+
+// Three byte loads per pixel: safe up to the row's last byte.
+template <typename Columns>
+void SampleBgr24Narrow(const std::uint8_t* row, Columns columns, std::size_t count, Pixel32* out) {
+  for (std::size_t k = 0; k < count; ++k)
+    out[k] = Bgr(row + 3 * static_cast<std::size_t>(columns[k]));
+}
+
+// One four-byte load per pixel, the fourth byte dropped: needs one byte to spare after the
+// row's last pixel.
+void SampleBgr24Wide(const std::uint8_t* row, MappedColumns columns, std::size_t count,
+                     Pixel32* out) {
+  for (std::size_t k = 0; k < count; ++k)
+    out[k] = Load32(row + 3 * static_cast<std::size_t>(columns[k])) & kRgbBits;
+}
+
+#ifdef QUENLA_HAVE_SSSE3_PATH
+// Four pixels per step: one 16-byte load, one byte shuffle into B, G, R, 0 dwords. The load takes
+// four bytes past the fourth pixel, hence `available` (bytes readable from `p`).
+__attribute__((target("ssse3"))) void ConvertBgr24Ssse3(const std::uint8_t* p, std::size_t count,
+                                                        std::size_t available, Pixel32* out) {
+  constexpr std::size_t kPixelsPerStep = 4;
+  constexpr std::size_t kLoadBytes = 16;
+  constexpr std::size_t kStepBytes = 3 * kPixelsPerStep;
+  const std::size_t loads = available < kLoadBytes ? 0 : (available - kLoadBytes) / kStepBytes + 1;
+  const std::size_t steps = std::min(count / kPixelsPerStep, loads);
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  // Two steps per turn halve the loop's own overhead, which is most of its cost. (Plain code,
+  // not helpers: a lambda would not inherit this function's instruction set.)
+  std::size_t step = 0;
+  for (; step + 2 <= steps; step += 2) {
+    const std::uint8_t* from = p + kStepBytes * step;
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + kStepBytes));
+    Pixel32* to = out + kPixelsPerStep * step;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(first, spread));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + kPixelsPerStep),
+                     _mm_shuffle_epi8(second, spread));
+  }
+  if (step < steps) {
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kStepBytes * step));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kPixelsPerStep * step),
+                     _mm_shuffle_epi8(last, spread));
+  }
+  const std::size_t done = steps * kPixelsPerStep;
+  SampleBgr24Narrow(p + 3 * done, ConsecutiveColumns{0}, count - done, out + done);
+}
+
+bool CpuHasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
+void SampleBgr24(const BmpImage& image, const StoredRow& row, MappedColumns columns,
+                 std::size_t count, Pixel32* out) {
+  if (row.available > image.row_bytes) return SampleBgr24Wide(row.bytes, columns, count, out);
+  SampleBgr24Narrow(row.bytes, columns, count, out);
+}
+
+void SampleBgr24(const BmpImage&, const StoredRow& row, ConsecutiveColumns columns,
+                 std::size_t count, Pixel32* out) {
+  const std::size_t first = 3 * static_cast<std::size_t>(columns.first);
+#ifdef QUENLA_HAVE_SSSE3_PATH
+  if (CpuHasSsse3()) return ConvertBgr24Ssse3(row.bytes + first, count, row.available - first, out);
+#endif
+  SampleBgr24Narrow(row.bytes + first, ConsecutiveColumns{0}, count, out);
+}
+
 // A row the data stops inside of: each pixel is checked on its own.
-void SamplePartial(const BmpImage& image, StoredRow row, std::span<const std::int32_t> columns,
+template <typename Columns>
+void SamplePartial(const BmpImage& image, StoredRow row, Columns columns, std::size_t count,
                    Pixel32* out) {
-  for (std::size_t k = 0; k < columns.size(); ++k) {
+  for (std::size_t k = 0; k < count; ++k) {
     const PixelSpan span = SpanOf(image, columns[k]);
     out[k] = span.offset + span.size <= row.available ? Decode(image, row.bytes, columns[k])
                                                       : kMissingPixel;
+  }
+}
+
+template <typename Columns>
+void Sample(const BmpImage& image, std::span<const std::uint8_t> bytes, int row, Columns columns,
+            std::size_t count, Pixel32* out) {
+  const StoredRow stored = RowAt(image, bytes, row);
+  if (stored.available < image.row_bytes) return SamplePartial(image, stored, columns, count, out);
+  switch (image.format) {
+    case BmpPixelFormat::kIndexed1:
+      return SampleIndexed1(image, stored.bytes, columns, count, out);
+    case BmpPixelFormat::kIndexed4:
+      return SampleIndexed4(image, stored.bytes, columns, count, out);
+    case BmpPixelFormat::kIndexed8:
+      return SampleIndexed8(image, stored.bytes, columns, count, out);
+    case BmpPixelFormat::kMasked16:
+      return SampleMasked16(image, stored.bytes, columns, count, out);
+    case BmpPixelFormat::kBgr24:
+      return SampleBgr24(image, stored, columns, count, out);
+    case BmpPixelFormat::kBgrx32:
+      return SampleBgrx32(stored.bytes, columns, count, out);
+    case BmpPixelFormat::kMasked32:
+      return SampleMasked32(image, stored.bytes, columns, count, out);
   }
 }
 
@@ -150,28 +253,11 @@ Pixel32 BmpPixel(const BmpImage& image, std::span<const std::uint8_t> bytes, int
 }
 
 void BmpSampleRow(const BmpImage& image, std::span<const std::uint8_t> bytes, int row,
-                  std::span<const std::int32_t> columns, std::span<Pixel32> out_span) {
-  Pixel32* out = out_span.data();
-  const StoredRow stored = RowAt(image, bytes, row);
-  if (stored.available < image.row_bytes) {
-    SamplePartial(image, stored, columns, out);
-    return;
-  }
-  switch (image.format) {
-    case BmpPixelFormat::kIndexed1:
-      return SampleIndexed1(image, stored.bytes, columns, out);
-    case BmpPixelFormat::kIndexed4:
-      return SampleIndexed4(image, stored.bytes, columns, out);
-    case BmpPixelFormat::kIndexed8:
-      return SampleIndexed8(image, stored.bytes, columns, out);
-    case BmpPixelFormat::kMasked16:
-      return SampleMasked16(image, stored.bytes, columns, out);
-    case BmpPixelFormat::kBgr24:
-      if (stored.available > image.row_bytes) return SampleBgr24Wide(stored.bytes, columns, out);
-      return SampleBgr24(stored.bytes, columns, out);
-    case BmpPixelFormat::kBgrx32:
-      return SampleBgrx32(stored.bytes, columns, out);
-    case BmpPixelFormat::kMasked32:
-      return SampleMasked32(image, stored.bytes, columns, out);
-  }
+                  std::span<const std::int32_t> columns, std::span<Pixel32> out) {
+  Sample(image, bytes, row, MappedColumns{columns.data()}, columns.size(), out.data());
+}
+
+void BmpSampleRun(const BmpImage& image, std::span<const std::uint8_t> bytes, int row,
+                  std::int32_t first_column, std::span<Pixel32> out) {
+  Sample(image, bytes, row, ConsecutiveColumns{first_column}, out.size(), out.data());
 }

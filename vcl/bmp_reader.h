@@ -162,3 +162,5 @@ std::vector<std::uint8_t> ExpandRunLengths(BmpImage& image, std::span<const std:
 Pixel32 BmpPixel(const BmpImage& image, std::span<const std::uint8_t> bytes, int x, int row);
 void BmpSampleRow(const BmpImage& image, std::span<const std::uint8_t> bytes, int row,
                   std::span<const std::int32_t> columns, std::span<Pixel32> out);
+void BmpSampleRun(const BmpImage& image, std::span<const std::uint8_t> bytes, int row,
+                  std::int32_t first_column, std::span<Pixel32> out);

@@ -77,6 +77,9 @@ void TCanvas::StretchNearest(const TRect& rect, const TRect& clip, const TBitmap
     if (row == previous_row) {
       // An enlarged picture repeats rows: copy the one just decoded.
       std::memcpy(out, previous_out, columns.size() * sizeof(Pixel32));
+    } else if (src_w == dst_w) {
+      // Drawn at its own width: the columns are consecutive and need no map.
+      picture.SampleRun(row, columns.front(), std::span<Pixel32>(out, columns.size()));
     } else {
       picture.SampleRow(row, columns, std::span<Pixel32>(out, columns.size()));
     }

@@ -10,5 +10,6 @@
 std::vector<TColor> PixelsOf(const TBitmap& picture);
 
 // Fails the current test unless SampleRow gives what Pixel gives, on every row, for an identity
-// column map and for one that repeats and reverses columns.
-void ExpectSampleRowMatchesPixel(const TBitmap& picture);
+// column map and for one that repeats and reverses columns, and SampleRun does for runs of
+// consecutive columns.
+void ExpectSamplingMatchesPixel(const TBitmap& picture);

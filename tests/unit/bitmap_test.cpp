@@ -92,7 +92,7 @@ TEST(BitmapLayouts, EveryHeaderDepthAndOrientation) {
     EXPECT_EQ(picture.Height(), kGridHeight);
     EXPECT_EQ(picture.BitsPerPixel(), c.bits);
     EXPECT_EQ(PixelsOf(picture), expected);
-    ExpectSampleRowMatchesPixel(picture);
+    ExpectSamplingMatchesPixel(picture);
   }
 }
 
@@ -105,7 +105,7 @@ TEST(BitmapLayouts, WidthsWithAndWithoutRowPadding) {
       pixels.push_back(RGB(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(100 + i), 200));
     const TBitmap picture = Loaded(MakeBmp24(width, 2, pixels));
     EXPECT_EQ(PixelsOf(picture), pixels);
-    ExpectSampleRowMatchesPixel(picture);
+    ExpectSamplingMatchesPixel(picture);
   }
 }
 
@@ -194,7 +194,7 @@ TEST(BitmapMasks, FieldsAreScaledToEightBits) {
     const TBitmap picture = Loaded(WriteBmp(f));
     EXPECT_EQ(picture.Pixel(0, 0), c.expected);
     EXPECT_EQ(picture.Pixel(1, 0), clBlack);
-    ExpectSampleRowMatchesPixel(picture);
+    ExpectSamplingMatchesPixel(picture);
   }
 }
 
@@ -229,7 +229,7 @@ TEST(BitmapColorTable, CountDecidesWhereThePixelsStart) {
       const int entry = c.expected_entries[x];
       EXPECT_EQ(picture.Pixel(static_cast<int>(x), 0), entry < 0 ? clBlack : table[entry]) << x;
     }
-    ExpectSampleRowMatchesPixel(picture);
+    ExpectSamplingMatchesPixel(picture);
   }
 }
 
@@ -298,7 +298,7 @@ TEST(BitmapTruncation, RowsThatArePresentShowTheRestIsBlack) {
         EXPECT_EQ(picture.Pixel(x, y), shows ? pixels[y * kWidth + x] : clBlack) << x << "," << y;
       }
     }
-    ExpectSampleRowMatchesPixel(picture);
+    ExpectSamplingMatchesPixel(picture);
   }
 }
 
@@ -314,7 +314,7 @@ TEST(BitmapTruncation, IndexedRowsMissingAreBlackNotEntryZero) {
   EXPECT_EQ(picture.Pixel(8, 0), RGB(1, 2, 3));
   EXPECT_EQ(picture.Pixel(7, 1), RGB(1, 2, 3));
   EXPECT_EQ(picture.Pixel(8, 1), clBlack);
-  ExpectSampleRowMatchesPixel(picture);
+  ExpectSamplingMatchesPixel(picture);
 }
 
 // ---- Refusals ----

@@ -113,7 +113,7 @@ TEST(BitmapRunLength, CommandsDecodeAsMeant) {
     std::vector<TColor> expected;
     for (int entry : c.expected) expected.push_back(palette[entry]);
     EXPECT_EQ(PixelsOf(picture), expected);
-    ExpectSampleRowMatchesPixel(picture);
+    ExpectSamplingMatchesPixel(picture);
   }
 }
 
@@ -141,7 +141,7 @@ TEST(BitmapRobustness, RandomRunLengthDataAlwaysLoads) {
       }
       TBitmap picture;
       ASSERT_NO_THROW(picture.LoadFromMemory(WriteBmp(RunLengthFixture(bits, 7, 5, data))));
-      ExpectSampleRowMatchesPixel(picture);
+      ExpectSamplingMatchesPixel(picture);
       if (testing::Test::HasFatalFailure()) return;
     }
   }
@@ -184,7 +184,7 @@ TEST(BitmapRobustness, DamagedHeadersFailCleanly) {
     }
     // A header may now claim a large picture of no data: check its corners only.
     if (std::int64_t{picture.Width()} * picture.Height() <= 4096) {
-      ExpectSampleRowMatchesPixel(picture);
+      ExpectSamplingMatchesPixel(picture);
       if (testing::Test::HasFatalFailure()) return;
     } else if (!picture.Empty()) {
       const std::int32_t last = picture.Width() - 1;
