@@ -207,7 +207,8 @@ const Scene& SceneOf(LeafPicture which) {
 const std::array<i64, kOne + 1>& BladeProfile() {
   static const std::array<i64, kOne + 1> kProfile = [] {
     std::array<i64, kOne + 1> raw{};
-    for (i64 t = 0; t <= kOne; ++t) raw[t] = ISqrt(t * kOne) * (kOne - t) / kOne * (kOne + t);
+    for (i64 t = 0; t <= kOne; ++t)
+      raw[static_cast<std::size_t>(t)] = ISqrt(t * kOne) * (kOne - t) / kOne * (kOne + t);
     const i64 widest = *std::max_element(raw.begin(), raw.end());
     for (i64& w : raw) w = w * kOne / widest;
     return raw;
@@ -244,7 +245,8 @@ LeafPoint Locate(const Leaf& leaf, i64 x, i64 y) {
     const i64 tooth_phase = (p.t * kTeeth) % kOne;
     const i64 fade = Clamp(std::min(p.t - 400, kOne - 120 - p.t) * 8, 0, kOne);
     const i64 tooth = kOne - kToothDepth * (kOne - tooth_phase) / kOne * fade / kOne;
-    p.half_width = leaf.half_width * kSub * BladeProfile()[p.t] / kOne * tooth / kOne;
+    p.half_width = leaf.half_width * kSub * BladeProfile()[static_cast<std::size_t>(p.t)] / kOne *
+                   tooth / kOne;
     p.in_blade = std::abs(p.across) <= p.half_width;
   }
 

@@ -29,7 +29,7 @@ struct Picture {
   int height = 0;
   std::vector<Rgb> pixels;
 
-  const Rgb& At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+  const Rgb& At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 
 // The file the animation loads the picture from: "quenla1f.bmp" or "quenla2f.bmp".
