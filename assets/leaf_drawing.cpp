@@ -307,7 +307,7 @@ Rgb BladeAt(const Scene& scene, const LeafPoint& p) {
       dist * kOne / std::max<i64>(p.half_width, 1);  // 0 on the midrib, kOne at the edge
 
   Rgb c = Mix(leaf.base, leaf.tip, p.t * kOpaque / kOne);
-  // Lit side bulges to the light near the rib; the other half is turned away.
+  // The half turned from the light is darker; the lit half has a soft sheen near the rib.
   if (p.across > 0) c = Mix(c, leaf.rim, leaf.dark_side);
   const i64 highlight = Clamp(kOne - std::abs(nrm - 1500) * 3, 0, kOne);
   if (p.across <= 0) c = Mix(c, Rgb{255, 255, 230}, 46 * highlight / kOne);
