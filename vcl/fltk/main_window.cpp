@@ -1,0 +1,226 @@
+// A resize must keep the window's pending repaint region, which only FLTK's per-window record
+// holds: that record is reached through FL_INTERNALS.
+#define FL_INTERNALS 1
+#include "vcl/fltk/main_window.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+
+#include <algorithm>
+
+namespace {
+
+// What a sizeable window's frame and caption take from its outer size with the classic metrics:
+// a 4-pixel border all round and a 19-pixel caption.
+constexpr int kClassicFrameWidth = 8;
+constexpr int kClassicFrameHeight = 27;
+constexpr int kScrollBarThickness = 17;
+constexpr int kSmallestClient = 1;
+
+// The window's close request: the close box, Alt+F4. FLTK also calls this for Escape, which
+// must do nothing here.
+void OnCloseRequest(Fl_Widget* window, void*) {
+  if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+  window->hide();
+}
+
+// The button's child window never closes on its own.
+void IgnoreCloseRequest(Fl_Widget*, void*) {}
+
+bool Held(int modifiers) { return (Fl::event_state() & modifiers) != 0; }
+
+}  // namespace
+
+LayoutButton::LayoutButton(int width, int height, const char* caption)
+    : Fl_Button(0, 0, width, height) {
+  copy_label(caption);
+}
+
+int LayoutButton::handle(int event) {
+  switch (event) {
+    case FL_PUSH:
+    case FL_DRAG:
+    case FL_RELEASE:
+      // Only the primary button clicks a push button.
+      if (Fl::event_button() != FL_LEFT_MOUSE) return 0;
+      break;
+    case FL_KEYBOARD: {
+      if (Fl::focus() != this) break;
+      const int key = Fl::event_key();
+      const bool space = key == ' ' && !Held(FL_ALT | FL_META);
+      const bool enter =
+          (key == FL_Enter || key == FL_KP_Enter) && !Held(FL_SHIFT | FL_CTRL | FL_ALT | FL_META);
+      if (!space && !enter) break;
+      do_callback();
+      return 1;
+    }
+    default:
+      break;
+  }
+  return Fl_Button::handle(event);
+}
+
+MainWindow::MainWindow(const backend::FormSpec& spec, Fl_Color form_color)
+    : Fl_Window(spec.left, spec.top, std::max(spec.width - kClassicFrameWidth, kSmallestClient),
+                std::max(spec.height - kClassicFrameHeight, kSmallestClient)),
+      form_color_(form_color),
+      extent_width_(spec.auto_scroll ? spec.scroll_width : 0),
+      extent_height_(spec.auto_scroll ? spec.scroll_height : 0) {
+  copy_label(spec.caption.c_str());
+  color(form_color);
+  box(FL_FLAT_BOX);
+  force_position(1);
+  callback(OnCloseRequest);
+  // Sizeable down to nothing; the scroll bars keep the button reachable.
+  size_range(kSmallestClient, kSmallestClient);
+  vertical_ = new Fl_Scrollbar(0, 0, kScrollBarThickness, kScrollBarThickness);
+  vertical_->type(FL_VERTICAL);
+  horizontal_ = new Fl_Scrollbar(0, 0, kScrollBarThickness, kScrollBarThickness);
+  horizontal_->type(FL_HORIZONTAL);
+  for (Fl_Scrollbar* bar : {vertical_, horizontal_}) {
+    bar->callback(OnScroll, this);
+    bar->hide();
+  }
+  end();
+  Relayout();
+}
+
+LayoutButton& MainWindow::AddButton(const backend::ButtonSpec& spec, Fl_Color form_color) {
+  begin();
+  button_host_ = new Fl_Window(spec.bounds.Left, spec.bounds.Top, spec.bounds.Width(),
+                               spec.bounds.Height());
+  button_host_->box(FL_FLAT_BOX);
+  button_host_->color(form_color);
+  button_host_->callback(IgnoreCloseRequest);
+  button_ = new LayoutButton(spec.bounds.Width(), spec.bounds.Height(), spec.caption.c_str());
+  button_->color(form_color);
+  button_host_->end();
+  end();
+  button_bounds_ = spec.bounds;
+  Relayout();
+  return *button_;
+}
+
+void MainWindow::OnClientResized(std::function<void(int, int)> listener) {
+  client_listener_ = std::move(listener);
+  client_listener_(ClientWidth(), ClientHeight());
+}
+
+int MainWindow::ClientWidth() const { return w() - (vertical_->visible() ? vertical_->w() : 0); }
+int MainWindow::ClientHeight() const {
+  return h() - (horizontal_->visible() ? horizontal_->h() : 0);
+}
+
+void MainWindow::Relayout() {
+  // A bar is needed when the extent does not fit; one bar may make the other needed.
+  bool need_h = w() < extent_width_;
+  bool need_v = h() < extent_height_;
+  if (need_h && !need_v) need_v = h() - kScrollBarThickness < extent_height_;
+  if (need_v && !need_h) need_h = w() - kScrollBarThickness < extent_width_;
+  const int client_w = w() - (need_v ? kScrollBarThickness : 0);
+  const int client_h = h() - (need_h ? kScrollBarThickness : 0);
+
+  auto place = [this](Fl_Scrollbar* bar, bool needed, int x, int y, int bw, int bh, int visible,
+                      int extent) {
+    if (bar->visible() != (needed ? 1 : 0) || bar->x() != x || bar->y() != y || bar->w() != bw ||
+        bar->h() != bh) {
+      // What the bar covered, and what it will cover, are repainted.
+      if (bar->visible()) damage(FL_DAMAGE_EXPOSE, bar->x(), bar->y(), bar->w(), bar->h());
+      if (needed) damage(FL_DAMAGE_EXPOSE, x, y, bw, bh);
+    }
+    bar->resize(x, y, std::max(bw, 1), std::max(bh, 1));
+    if (needed) {
+      const int position = std::clamp(static_cast<int>(bar->value()), 0, extent - visible);
+      bar->value(position, std::max(visible, 1), 0, extent);
+      bar->show();
+    } else {
+      bar->value(0, 1, 0, 1);
+      bar->hide();
+    }
+  };
+  place(horizontal_, need_h, 0, client_h, client_w, kScrollBarThickness, client_w, extent_width_);
+  place(vertical_, need_v, client_w, 0, kScrollBarThickness, client_h, client_h, extent_height_);
+
+  if (button_host_) {
+    const int dx = need_h ? static_cast<int>(horizontal_->value()) : 0;
+    const int dy = need_v ? static_cast<int>(vertical_->value()) : 0;
+    const int x = button_bounds_.Left - dx, y = button_bounds_.Top - dy;
+    if (button_host_->x() != x || button_host_->y() != y)
+      button_host_->position(x, y);
+  }
+  if (client_listener_) client_listener_(client_w, client_h);
+}
+
+void MainWindow::OnScroll(Fl_Widget*, void* window) {
+  auto* self = static_cast<MainWindow*>(window);
+  self->Relayout();
+  self->RepaintClient();
+}
+
+void MainWindow::RepaintClient() { damage(FL_DAMAGE_EXPOSE, 0, 0, ClientWidth(), ClientHeight()); }
+
+void MainWindow::draw() {
+  // A repaint fills what it repaints with the form colour and draws nothing else there; FLTK
+  // clips this to the exposed part, so what the animation drew elsewhere stays.
+  const bool exposed = (damage() & ~FL_DAMAGE_CHILD) != 0;
+  if (exposed) {
+    fl_color(form_color_);
+    fl_rectf(0, 0, w(), h());
+  }
+  fl_push_no_clip();
+  for (Fl_Scrollbar* bar : {horizontal_, vertical_}) {
+    if (!bar->visible()) continue;
+    if (exposed)
+      draw_child(*bar);
+    else
+      update_child(*bar);
+  }
+  fl_pop_clip();
+}
+
+int MainWindow::handle(int event) {
+  if ((event == FL_KEYBOARD || event == FL_SHORTCUT) && Fl::event_key() == FL_F + 4 &&
+      Held(FL_ALT)) {
+    do_callback();
+    return 1;
+  }
+  const int handled = Fl_Window::handle(event);
+  // The button is the window's only tab stop: it takes the focus whenever the window does.
+  if ((event == FL_FOCUS || event == FL_SHOW) && button_ && Fl::focus() != button_) {
+    button_->take_focus();
+    return 1;
+  }
+  return handled;
+}
+
+void MainWindow::resize(int x, int y, int width, int height) {
+  const int old_w = w(), old_h = h();
+  Fl_X* native = shown() ? Fl_X::i(this) : nullptr;
+  if (!native || (width == old_w && height == old_h)) {
+    Fl_Window::resize(x, y, width, height);
+    Relayout();
+    return;
+  }
+  // FLTK repaints a resized window whole; the window system only exposes the new strips (the
+  // window keeps its contents, see show()), and only they are repainted.
+  const uchar kept_damage = damage();
+  Fl_Region kept_region = native->region;
+  native->region = 0;
+  Fl_Window::resize(x, y, width, height);
+  if (native->region) XDestroyRegion(native->region);
+  native->region = kept_region;
+  clear_damage(kept_damage);
+  if (width > old_w) damage(FL_DAMAGE_EXPOSE, old_w, 0, width - old_w, height);
+  if (height > old_h) damage(FL_DAMAGE_EXPOSE, 0, old_h, width, height - old_h);
+  Relayout();
+}
+
+void MainWindow::show() {
+  Fl_Window::show();
+  // Resizing keeps what the window shows in place instead of discarding it.
+  XSetWindowAttributes attributes{};
+  attributes.bit_gravity = NorthWestGravity;
+  XChangeWindowAttributes(fl_display, fl_xid(this), CWBitGravity, &attributes);
+  if (button_) button_->take_focus();
+}

@@ -1,0 +1,8 @@
+// The application's error box on FLTK: a stop icon, the message, one OK button.
+#pragma once
+
+#include <string>
+
+// Shows the box modally (the program's other windows take no input meanwhile) and returns when
+// it is dismissed: OK, Enter, Space, Escape or its close box.
+void RunStopBox(const std::string& caption, const std::string& text);

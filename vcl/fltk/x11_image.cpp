@@ -1,0 +1,126 @@
+#include "vcl/fltk/x11_image.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <utility>
+
+namespace {
+
+constexpr int kSharedSegmentMode = 0600;
+constexpr int kNoSegment = -1;
+
+// Errors raised while attaching a segment: a remote display refuses it asynchronously, so the
+// attach is tried under a handler of our own and the answer fetched with XSync.
+int g_attach_error = 0;
+int RecordAttachError(Display*, XErrorEvent* event) {
+  g_attach_error = event->error_code;
+  return 0;
+}
+
+struct CompletionOf {
+  int type;
+  ShmSeg segment;
+};
+
+Bool IsCompletionOf(Display*, XEvent* event, XPointer arg) {
+  const auto* wanted = reinterpret_cast<const CompletionOf*>(arg);
+  if (event->type != wanted->type) return False;
+  return reinterpret_cast<const XShmCompletionEvent*>(event)->shmseg == wanted->segment;
+}
+
+}  // namespace
+
+bool DisplayOffersSharedImages(Display* display) { return XShmQueryExtension(display) == True; }
+
+X11Image::X11Image(Display* display, XImage* image, bool shared)
+    : display_(display), image_(image), shared_(shared) {}
+
+std::unique_ptr<X11Image> X11Image::CreateShared(Display* display, Visual* visual, int depth,
+                                                 int width, int height) {
+  if (!DisplayOffersSharedImages(display)) return nullptr;
+  // The image keeps a pointer to its segment record: the record lives in the object.
+  std::unique_ptr<X11Image> result(new X11Image(display, nullptr, true));
+  XShmSegmentInfo& segment = result->segment_;
+  segment.shmid = kNoSegment;
+  XImage* image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
+                                  &segment, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height));
+  if (!image) return nullptr;
+  const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * image->height;
+  segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | kSharedSegmentMode);
+  if (segment.shmid == kNoSegment) {
+    XDestroyImage(image);
+    return nullptr;
+  }
+  void* address = shmat(segment.shmid, nullptr, 0);
+  if (address == reinterpret_cast<void*>(-1)) {
+    shmctl(segment.shmid, IPC_RMID, nullptr);
+    XDestroyImage(image);
+    return nullptr;
+  }
+  segment.shmaddr = image->data = static_cast<char*>(address);
+  segment.readOnly = False;
+
+  XSync(display, False);
+  g_attach_error = 0;
+  XErrorHandler previous = XSetErrorHandler(RecordAttachError);
+  const Status attached = XShmAttach(display, &segment);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  // Marked for removal now: the segment goes away with the last detach, even if we crash.
+  shmctl(segment.shmid, IPC_RMID, nullptr);
+  if (!attached || g_attach_error != 0) {
+    shmdt(segment.shmaddr);
+    image->data = nullptr;
+    XDestroyImage(image);
+    return nullptr;
+  }
+  result->image_ = image;
+  result->completion_type_ = XShmGetEventBase(display) + ShmCompletion;
+  return result;
+}
+
+std::unique_ptr<X11Image> X11Image::CreatePlain(Display* display, Visual* visual, int depth,
+                                                int width, int height) {
+  XImage* image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                               static_cast<unsigned>(width), static_cast<unsigned>(height),
+                               BitmapPad(display), 0);
+  if (!image) return nullptr;
+  std::unique_ptr<X11Image> result(new X11Image(display, image, false));
+  result->plain_pixels_.resize(static_cast<std::size_t>(image->bytes_per_line) * image->height);
+  image->data = reinterpret_cast<char*>(result->plain_pixels_.data());
+  return result;
+}
+
+X11Image::~X11Image() {
+  if (!image_) return;  // never made: nothing attached, nothing to free
+  if (shared_) {
+    WaitUntilRead();
+    XShmDetach(display_, &segment_);
+    XSync(display_, False);
+    shmdt(segment_.shmaddr);
+  }
+  image_->data = nullptr;  // the pixels are not Xlib's to free
+  XDestroyImage(image_);
+}
+
+void X11Image::Put(Drawable drawable, GC gc, int x, int y, int width, int height) {
+  if (shared_) {
+    XShmPutImage(display_, drawable, gc, image_, 0, 0, x, y, static_cast<unsigned>(width),
+                 static_cast<unsigned>(height), True);
+    being_read_ = true;
+  } else {
+    XPutImage(display_, drawable, gc, image_, 0, 0, x, y, static_cast<unsigned>(width),
+              static_cast<unsigned>(height));
+  }
+}
+
+void X11Image::WaitUntilRead() {
+  if (!being_read_) return;
+  CompletionOf wanted{completion_type_, segment_.shmseg};
+  XEvent event;
+  // Takes only this completion from the queue: input stays queued for after the run.
+  XIfEvent(display_, &event, IsCompletionOf, reinterpret_cast<XPointer>(&wanted));
+  being_read_ = false;
+}

@@ -1,0 +1,180 @@
+#include "vcl/fltk/x11_surface.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "vcl/exception.h"
+
+namespace {
+
+constexpr int kPaletteDisplayMaxBits = 8;
+constexpr int kBitsPerPixel32 = 32;
+constexpr int kChannelScale = 257;  // 8-bit channel to X's 16-bit one
+
+}  // namespace
+
+X11Surface::X11Surface(Display* display, const XVisualInfo& visual, Colormap colormap,
+                       TColor form_color)
+    : display_(display),
+      visual_(visual.visual),
+      depth_(visual.depth),
+      colormap_(colormap),
+      form_color_(form_color) {
+  const bool direct = visual.c_class == TrueColor || visual.c_class == DirectColor;
+  if (direct && depth_ > kPaletteDisplayMaxBits) {
+    direct_ = DirectPixelFormat{static_cast<std::uint32_t>(visual.red_mask),
+                                static_cast<std::uint32_t>(visual.green_mask),
+                                static_cast<std::uint32_t>(visual.blue_mask)};
+    model_ = direct_.IsPixel32() ? Model::kPixel32 : Model::kDirect;
+  } else {
+    model_ = ColorCube::LevelsFor(visual.colormap_size) > 0 && depth_ > 1 ? Model::kCube
+                                                                          : Model::kMonochrome;
+  }
+}
+
+X11Surface::~X11Surface() {
+  Release();
+  if (!cube_allocated_.empty())
+    XFreeColors(display_, colormap_, cube_allocated_.data(),
+                static_cast<int>(cube_allocated_.size()), 0);
+}
+
+TColor X11Surface::ResolveColor(TColor color) const {
+  if (color == clBtnFace) return form_color_;
+  if (color == clWindowText) return clBlack;
+  return color & 0x00FFFFFFu;
+}
+
+void X11Surface::AllocateCube() {
+  if (cube_.Levels() > 0) return;
+  const int levels = ColorCube::LevelsFor(1 << std::min(depth_, kPaletteDisplayMaxBits));
+  const int screen = DefaultScreen(display_);
+  std::vector<unsigned long> cells;
+  cells.reserve(static_cast<std::size_t>(levels * levels * levels));
+  for (int r = 0; r < levels; ++r)
+    for (int g = 0; g < levels; ++g)
+      for (int b = 0; b < levels; ++b) {
+        const int red = ColorCube::StepValue(levels, r);
+        const int green = ColorCube::StepValue(levels, g);
+        const int blue = ColorCube::StepValue(levels, b);
+        XColor wanted{};
+        wanted.red = static_cast<unsigned short>(red * kChannelScale);
+        wanted.green = static_cast<unsigned short>(green * kChannelScale);
+        wanted.blue = static_cast<unsigned short>(blue * kChannelScale);
+        wanted.flags = DoRed | DoGreen | DoBlue;
+        if (XAllocColor(display_, colormap_, &wanted)) {
+          cube_allocated_.push_back(wanted.pixel);
+          cells.push_back(wanted.pixel);
+          continue;
+        }
+        // A full colour map: the nearer of black and white stands in.
+        const Pixel32 p = (static_cast<Pixel32>(red) << 16) | (static_cast<Pixel32>(green) << 8) |
+                          static_cast<Pixel32>(blue);
+        cells.push_back(IsNearerWhite(p) ? WhitePixel(display_, screen)
+                                         : BlackPixel(display_, screen));
+      }
+  cube_ = ColorCube(levels, std::move(cells));
+}
+
+unsigned long X11Surface::DisplayPixel(Pixel32 pixel) const {
+  switch (model_) {
+    case Model::kPixel32:
+      return pixel;
+    case Model::kDirect:
+      return ToDirectPixel(direct_, pixel);
+    case Model::kCube:
+      return cube_.DisplayPixel(pixel);
+    case Model::kMonochrome:
+      break;
+  }
+  const int screen = DefaultScreen(display_);
+  return IsNearerWhite(pixel) ? WhitePixel(display_, screen) : BlackPixel(display_, screen);
+}
+
+void X11Surface::Acquire() {
+  if (gc_) return;
+  if (!window_) throw EWindowContextError();
+  XGCValues values{};
+  values.graphics_exposures = False;
+  values.subwindow_mode = ClipByChildren;  // the button is a child window: never drawn over
+  gc_ = XCreateGC(display_, window_, GCGraphicsExposures | GCSubwindowMode, &values);
+  if (!gc_) throw EWindowContextError();
+  if (model_ == Model::kCube) AllocateCube();
+}
+
+void X11Surface::Release() noexcept {
+  if (!gc_) return;
+  for (auto& image : images_) image.reset();  // each waits until the server has read it
+  lent_ = nullptr;
+  XFreeGC(display_, gc_);
+  gc_ = nullptr;
+  XFlush(display_);
+}
+
+void X11Surface::CreateImages(int width, int height) {
+  for (auto& image : images_) image.reset();
+  shares_memory_ = false;
+  if (shared_memory_allowed_) {
+    images_[0] = X11Image::CreateShared(display_, visual_, depth_, width, height);
+    if (images_[0]) images_[1] = X11Image::CreateShared(display_, visual_, depth_, width, height);
+    if (images_[0] && images_[1]) {
+      shares_memory_ = true;
+    } else {
+      images_[0].reset();
+      images_[1].reset();
+    }
+  }
+  if (!shares_memory_) {
+    // A plain put copies the pixels into the request at once: one image is enough.
+    images_[0] = X11Image::CreatePlain(display_, visual_, depth_, width, height);
+    if (!images_[0]) throw EOutOfResources();
+  }
+  next_image_ = 0;
+}
+
+void X11Surface::Fill(const TRect& area, Pixel32 pixel) {
+  XSetForeground(display_, gc_, DisplayPixel(pixel));
+  XFillRectangle(display_, window_, gc_, area.Left, area.Top, static_cast<unsigned>(area.Width()),
+                 static_cast<unsigned>(area.Height()));
+  XFlush(display_);
+}
+
+PixelBlock X11Surface::BeginBlock(const TRect& area) {
+  const int width = area.Width(), height = area.Height();
+  if (!images_[0] || images_[0]->Width() < width || images_[0]->Height() < height)
+    CreateImages(std::max(width, client_.Width()), std::max(height, client_.Height()));
+  X11Image* image = images_[next_image_].get();
+  image->WaitUntilRead();
+  lent_ = image;
+  lent_scratch_ = false;
+  const XImage* x = image->Image();
+  if (model_ == Model::kPixel32 && x->bits_per_pixel == kBitsPerPixel32 &&
+      x->byte_order == LSBFirst) {
+    // The stretch writes straight into the image the server will read.
+    return PixelBlock{reinterpret_cast<Pixel32*>(image->Row(0)),
+                      x->bytes_per_line / static_cast<int>(sizeof(Pixel32)), area};
+  }
+  scratch_.resize(static_cast<std::size_t>(width) * height);
+  lent_scratch_ = true;
+  return PixelBlock{scratch_.data(), width, area};
+}
+
+void X11Surface::ConvertInto(const X11Image& image, const PixelBlock& block) const {
+  XImage* x = image.Image();
+  for (int y = 0; y < block.area.Height(); ++y) {
+    const Pixel32* row = block.pixels + y * block.stride;
+    for (int column = 0; column < block.area.Width(); ++column)
+      XPutPixel(x, column, y, DisplayPixel(row[column]));
+  }
+}
+
+void X11Surface::Present(const PixelBlock& block) {
+  X11Image* image = lent_;
+  lent_ = nullptr;
+  if (!image) return;
+  if (lent_scratch_) ConvertInto(*image, block);
+  image->Put(window_, gc_, block.area.Left, block.area.Top, block.area.Width(),
+             block.area.Height());
+  XFlush(display_);
+  if (images_[1]) next_image_ = 1 - next_image_;
+}
