@@ -253,7 +253,7 @@ BmpImage ReadBmpLayout(std::span<const std::uint8_t> bytes) {
   const bool core = f.header_size == BmpCoreHeader::kSize;
   for (std::size_t i = 0; i < entries; ++i) {
     const std::uint8_t blue = in.U8(), green = in.U8(), red = in.U8();
-    if (!core) in.Skip(1);
+    if (!core) in.Skip(kInfoTableEntrySize - kCoreTableEntrySize);  // RGBQUAD's reserved byte
     // A table longer than the indices can reach is read whole (the pixels follow it) but only
     // its reachable part matters; entries past 256 never exist (refused above).
     image.palette[i] = (Pixel32{red} << 16) | (Pixel32{green} << 8) | blue;
