@@ -12,6 +12,7 @@ import struct
 import subprocess
 import tempfile
 import time
+import zlib
 
 QUENLA = os.environ.get("QUENLA_BIN", "")
 PROBE = os.environ.get("QUENLA_X11_PROBE", "")
@@ -112,6 +113,18 @@ class Ppm:
     def row(self, y, left, right):
         return self.pixels[(y * self.width + left) * 3 : (y * self.width + right) * 3]
 
+    def save_png(self, path):
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body +
+                    struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+        stride = self.width * 3
+        raw = b"".join(b"\0" + self.pixels[y * stride : (y + 1) * stride]
+                       for y in range(self.height))
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                    chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
 
 def differences(actual, expected, masks=(BUTTON_AREA,)):
     """The number of pixels that differ, outside the masked rectangles."""
@@ -192,15 +205,18 @@ class FileOpens:
 class Session:
     """A virtual display of its own, and the program started on it in a folder of pictures."""
 
-    def __init__(self, dpi=96, depth=24, pictures=True):
+    def __init__(self, dpi=96, depth=24, pictures=True, folder=None):
+        """The program's folder is `folder` when given, else a new one holding the test
+        pictures (none when `pictures` is false)."""
         self.scratch = tempfile.mkdtemp(prefix="quenla-e2e-")
-        # The program's folder holds the pictures and nothing the tests write meanwhile.
-        self.folder = os.path.join(self.scratch, "pictures")
-        os.mkdir(self.folder)
         os.mkdir(os.path.join(self.scratch, "reference"))
         write_test_pictures(os.path.join(self.scratch, "reference"))
-        if pictures:
-            write_test_pictures(self.folder)
+        # The program's folder holds the pictures and nothing the tests write meanwhile.
+        self.folder = folder or os.path.join(self.scratch, "pictures")
+        if not folder:
+            os.mkdir(self.folder)
+            if pictures:
+                write_test_pictures(self.folder)
         self.opens = FileOpens(self.folder)
         self._log = open(os.path.join(self.scratch, "xvfb.log"), "wb")
         read_end, write_end = os.pipe()

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Starts the built program with the bundled pictures' folder as its current folder. With no
+# display, plays one whole run on a virtual display instead and saves a screenshot of the window.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-build}" && pwd)
+program=$build/quenla
+pictures=$root/assets
+
+if [[ ! -x $program ]]; then
+  echo "run.sh: $program is not built" >&2
+  exit 1
+fi
+for name in quenla1f.bmp quenla2f.bmp; do
+  if [[ ! -f $pictures/$name ]]; then
+    echo "run.sh: the bundled picture $pictures/$name is missing" >&2
+    exit 1
+  fi
+done
+
+if [[ -n ${DISPLAY:-} ]]; then
+  cd "$pictures"
+  exec "$program"
+fi
+exec /usr/bin/python3 "$root/tests/e2e/play_once.py" "$program" "$build/tests/e2e/x11_probe" \
+  "$pictures" "$build/run.png"
