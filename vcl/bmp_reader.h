@@ -152,7 +152,7 @@ struct BmpImage {
 // `bytes` must not be empty.
 BmpImage ReadBmpLayout(std::span<const std::uint8_t> bytes);
 
-// Expands the run-length pixel data of an BI_RLE8 or BI_RLE4 picture into one byte per pixel, rows
+// Expands the run-length pixel data of a BI_RLE8 or BI_RLE4 picture into one byte per pixel, rows
 // bottom-up, and rewrites `image` to describe that buffer (kIndexed8, offset 0). Pixels the data
 // never writes (skipped by a delta or an early end of line, or past the end of the data) keep
 // colour table entry 0; runs past a row's end are clipped.
