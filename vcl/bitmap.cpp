@@ -9,7 +9,10 @@ TBitmap::TBitmap(TBitmap&&) noexcept = default;
 TBitmap& TBitmap::operator=(TBitmap&&) noexcept = default;
 TBitmap::~TBitmap() = default;
 
-void TBitmap::LoadFromFile(const std::string& file_name) { Load(ReadPictureFile(file_name)); }
+void TBitmap::LoadFromFile(const std::string& file_name) {
+  Clear();  // a file that cannot be opened leaves the picture empty too
+  Load(ReadPictureFile(file_name));
+}
 
 void TBitmap::LoadFromMemory(std::span<const std::uint8_t> bytes) {
   Clear();

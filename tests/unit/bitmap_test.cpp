@@ -582,6 +582,7 @@ TEST_F(BitmapFiles, NamesThatCannotBeReadAsAFileAreOpenErrors) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     TBitmap picture;
+    picture.LoadFromMemory(MakeSolidBmp24(2, 2, clWhite));
     try {
       picture.LoadFromFile(name);  // a FIFO with no writer must not block here
       ADD_FAILURE() << "loaded";
