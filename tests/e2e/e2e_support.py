@@ -97,6 +97,13 @@ def write_test_pictures(folder):
 # --- images -------------------------------------------------------------------------------------
 
 class Ppm:
+    @classmethod
+    def filled(cls, width, height, colour):
+        image = cls.__new__(cls)
+        image.width, image.height = width, height
+        image.pixels = bytes(colour) * (width * height)
+        return image
+
     def __init__(self, path):
         with open(path, "rb") as f:
             data = f.read()
@@ -248,6 +255,8 @@ class Session:
                 process.wait()
         self.opens.close()
         self._log.close()
+        if self.program:
+            self._program_log.close()
         shutil.rmtree(self.scratch, ignore_errors=True)
 
     def __enter__(self):
@@ -289,15 +298,16 @@ class Session:
                        check=True)
         return Ppm(path)
 
+    def child_areas(self):
+        """The main window's child windows (the button), in client pixels."""
+        return [(c["x"] - self.main["x"], c["y"] - self.main["y"],
+                 c["x"] - self.main["x"] + c["w"], c["y"] - self.main["y"] + c["h"])
+                for c in self.children(self.main)]
+
     def shows_only_form_colour(self):
         image = self.shot()
-        expected = bytes(FORM_COLOUR) * image.width
-        for y in range(image.height):
-            row = image.pixels[y * image.width * 3 : (y + 1) * image.width * 3]
-            if y < BUTTON_AREA[1] or y >= BUTTON_AREA[3]:
-                if row != expected:
-                    return False
-        return True
+        return differences(image, Ppm.filled(image.width, image.height, FORM_COLOUR),
+                           self.child_areas()) == 0
 
     def expected_after_run(self, size=CLIENT_SIZE):
         """What the off-screen window shows after one whole run on the test pictures (played in
@@ -349,7 +359,11 @@ class Session:
             raise AssertionError("%d pixels differ from the expected picture" % last[0])
 
     def exit_code(self, timeout=RUN_TIMEOUT):
-        return self.program.wait(timeout)
+        # The opens are read meanwhile: the kernel's queue holds fewer events than a run makes.
+        wait_for(lambda: self.opens.poll() is not None and self.program.poll() is not None,
+                 timeout, "the program to exit")
+        self.opens.poll()
+        return self.program.returncode
 
 
 def require_tools():

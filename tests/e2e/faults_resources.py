@@ -1,0 +1,55 @@
+"""What runs leave in the program: resident memory, open files, X resources and shared-memory
+segments are after three runs what they were after one."""
+
+import unittest
+
+import e2e_support as e2e
+import fault_session as fs
+
+RUNS = 3
+RESIDENT_SLACK = 1 << 20  # 1 MiB
+# Samples of the open files taken while a run plays.
+SAMPLES_PER_RUN = 40
+
+
+class Resources(unittest.TestCase):
+    def setUp(self):
+        fs.require_tools(fs.XRES_PROBE)
+        self.s = fs.FaultSession()
+        self.addCleanup(self.s.close)
+
+    def test_three_runs_hold_what_one_run_held(self):
+        s = self.s
+        s.start()
+        expected = s.expected_after_run()
+        idle_files = s.open_files()
+        idle_x = s.x_resources()
+        self.assertEqual(s.shared_segments(), [])
+
+        resident = []
+        pictures_open_at_once = 0
+        for run in range(RUNS):
+            s.click_button()
+            target = (run + 1) * fs.RUN_LOADS
+            # While the run plays, at most the one picture its frame is loading is open.
+            for _ in range(SAMPLES_PER_RUN):
+                if s.opens.total() >= target:
+                    break
+                pictures = [f for f in s.open_files() if f.endswith(".bmp")]
+                pictures_open_at_once = max(pictures_open_at_once, len(pictures))
+            s.wait_for_opens(target)
+            s.wait_for_picture(expected)
+            resident.append(s.status("VmRSS"))
+            self.assertEqual(s.open_files(), idle_files, "after run %d" % (run + 1))
+            self.assertEqual(s.x_resources(), idle_x, "after run %d" % (run + 1))
+            self.assertEqual(s.shared_segments(), [], "after run %d" % (run + 1))
+
+        self.assertLessEqual(pictures_open_at_once, 1)
+        print("resident memory after each run: %s bytes" % resident)
+        self.assertLessEqual(abs(resident[-1] - resident[0]), RESIDENT_SLACK,
+                             "resident memory after each run: %s bytes" % resident)
+        self.assertEqual(s.opens.runs(), [(e2e.RISING_FILE, 5001), (e2e.FALLING_FILE, 4501)] * RUNS)
+
+
+if __name__ == "__main__":
+    unittest.main()
