@@ -46,7 +46,7 @@ class FaultsDuringRun(unittest.TestCase):
         # What was drawn stays (where the box does not cover it).
         s.wait_for_picture(stopped, masks=(e2e.BUTTON_AREA, s.box_area(box)))
 
-        shutil.copy(kept, s.path(e2e.FALLING_FILE))
+        os.replace(kept, s.path(e2e.FALLING_FILE))  # back, by a rename: no open of ours
         s.dismiss_box(box)
         s.click_button()
         s.wait_for_opens(5001 + fs.RUN_LOADS)
