@@ -63,9 +63,13 @@ void TCanvas::StretchDraw(const TRect& rect, const TBitmap& picture) {
 void TCanvas::StretchNearest(const TRect& rect, const TRect& clip, const TBitmap& picture) {
   const std::int64_t dst_w = rect.Width(), dst_h = rect.Height();
   const std::int64_t src_w = picture.Width(), src_h = picture.Height();
-  columns_.resize(static_cast<std::size_t>(clip.Width()));
-  for (std::int32_t x = clip.Left; x < clip.Right; ++x)
-    columns_[static_cast<std::size_t>(x - clip.Left)] = NearestSource(x - rect.Left, src_w, dst_w);
+  // Drawn at its own width, the picture's columns are consecutive and need no map.
+  const bool same_width = src_w == dst_w;
+  const std::size_t width = static_cast<std::size_t>(clip.Width());
+  const std::int32_t first_column = clip.Left - rect.Left;
+  columns_.resize(same_width ? 0 : width);
+  for (std::size_t k = 0; k < columns_.size(); ++k)
+    columns_[k] = NearestSource(first_column + static_cast<std::int64_t>(k), src_w, dst_w);
 
   PixelBlock block = surface_.BeginBlock(clip);
   const std::span<const std::int32_t> columns(columns_);
@@ -76,12 +80,11 @@ void TCanvas::StretchNearest(const TRect& rect, const TRect& clip, const TBitmap
     const std::int32_t row = NearestSource(y - rect.Top, src_h, dst_h);
     if (row == previous_row) {
       // An enlarged picture repeats rows: copy the one just decoded.
-      std::memcpy(out, previous_out, columns.size() * sizeof(Pixel32));
-    } else if (src_w == dst_w) {
-      // Drawn at its own width: the columns are consecutive and need no map.
-      picture.SampleRun(row, columns.front(), std::span<Pixel32>(out, columns.size()));
+      std::memcpy(out, previous_out, width * sizeof(Pixel32));
+    } else if (same_width) {
+      picture.SampleRun(row, first_column, std::span<Pixel32>(out, width));
     } else {
-      picture.SampleRow(row, columns, std::span<Pixel32>(out, columns.size()));
+      picture.SampleRow(row, columns, std::span<Pixel32>(out, width));
     }
     previous_row = row;
     previous_out = out;
@@ -91,43 +94,36 @@ void TCanvas::StretchNearest(const TRect& rect, const TRect& clip, const TBitmap
 
 void TCanvas::StretchAveraged(const TRect& rect, const TRect& clip, const TBitmap& picture) {
   const std::int64_t dst_w = rect.Width(), dst_h = rect.Height();
-  const std::int32_t src_w = picture.Width(), src_h = picture.Height();
-  // Source span [first, last) that destination index d covers; never empty.
+  const std::int64_t src_w = picture.Width(), src_h = picture.Height();
+  // The source span [first, last) under destination index d; never empty.
   auto span_of = [](std::int64_t d, std::int64_t src, std::int64_t dst) {
-    std::int64_t first = d * src / dst;
-    std::int64_t last = std::max(first + 1, ((d + 1) * src + dst - 1) / dst);
+    const std::int64_t first = d * src / dst;
+    const std::int64_t last = std::min(src, std::max(first + 1, ((d + 1) * src + dst - 1) / dst));
     return std::pair<std::int32_t, std::int32_t>(static_cast<std::int32_t>(first),
-                                                 static_cast<std::int32_t>(std::min(last, src)));
+                                                 static_cast<std::int32_t>(last));
   };
-  columns_.resize(static_cast<std::size_t>(src_w));
-  for (std::int32_t x = 0; x < src_w; ++x) columns_[static_cast<std::size_t>(x)] = x;
-  row_.resize(static_cast<std::size_t>(src_w));
-  sums_.resize(static_cast<std::size_t>(src_w) * 3);
-
+  // Each destination pixel averages the box of source pixels under it, sampled one box row at a
+  // time: memory stays within one box's width, however wide the picture.
   PixelBlock block = surface_.BeginBlock(clip);
   for (std::int32_t y = clip.Top; y < clip.Bottom; ++y) {
-    auto [row_first, row_last] = span_of(y - rect.Top, src_h, dst_h);
-    std::fill(sums_.begin(), sums_.end(), 0u);
-    for (std::int32_t row = row_first; row < row_last; ++row) {
-      picture.SampleRow(row, columns_, row_);
-      for (std::size_t x = 0; x < row_.size(); ++x) {
-        sums_[3 * x] += (row_[x] >> 16) & 0xFF;
-        sums_[3 * x + 1] += (row_[x] >> 8) & 0xFF;
-        sums_[3 * x + 2] += row_[x] & 0xFF;
-      }
-    }
-    const std::uint32_t rows = static_cast<std::uint32_t>(row_last - row_first);
+    const auto [row_first, row_last] = span_of(y - rect.Top, src_h, dst_h);
     Pixel32* out = block.pixels + (y - clip.Top) * block.stride;
     for (std::int32_t x = clip.Left; x < clip.Right; ++x) {
-      auto [col_first, col_last] = span_of(x - rect.Left, src_w, dst_w);
+      const auto [col_first, col_last] = span_of(x - rect.Left, src_w, dst_w);
+      const std::size_t box_width = static_cast<std::size_t>(col_last - col_first);
+      row_.resize(box_width);
       std::uint64_t r = 0, g = 0, b = 0;
-      for (std::int32_t c = col_first; c < col_last; ++c) {
-        r += sums_[3 * static_cast<std::size_t>(c)];
-        g += sums_[3 * static_cast<std::size_t>(c) + 1];
-        b += sums_[3 * static_cast<std::size_t>(c) + 2];
+      for (std::int32_t row = row_first; row < row_last; ++row) {
+        picture.SampleRun(row, col_first, row_);
+        for (const Pixel32 p : row_) {
+          r += (p >> 16) & 0xFF;
+          g += (p >> 8) & 0xFF;
+          b += p & 0xFF;
+        }
       }
-      const std::uint64_t count = std::uint64_t{rows} * static_cast<std::uint64_t>(col_last - col_first);
-      out[x - clip.Left] = static_cast<Pixel32>(((r / count) << 16) | ((g / count) << 8) | (b / count));
+      const std::uint64_t count = box_width * static_cast<std::uint64_t>(row_last - row_first);
+      out[x - clip.Left] =
+          static_cast<Pixel32>(((r / count) << 16) | ((g / count) << 8) | (b / count));
     }
   }
   surface_.Present(block);

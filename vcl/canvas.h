@@ -52,5 +52,4 @@ class TCanvas {
   // Scratch kept between calls so that a frame allocates nothing.
   std::vector<std::int32_t> columns_;
   std::vector<Pixel32> row_;
-  std::vector<std::uint32_t> sums_;
 };
