@@ -11,6 +11,9 @@ import fault_session as fs
 # Loads of sweep 1 after which the tests change a picture: well inside the visible frames (the
 # picture first shows at the 476th), well before the sweep ends.
 CHANGE_AFTER_LOADS = 1000
+# Frames by which a replay's switch is moved to show that the window tells it apart: two pixels
+# of descent.
+SWITCH_OFF_BY = 20
 
 
 class FaultsDuringRun(unittest.TestCase):
@@ -22,6 +25,10 @@ class FaultsDuringRun(unittest.TestCase):
     def rising_loads(self):
         runs = self.s.opens.runs()
         return runs[0][1] if runs and runs[0][0] == e2e.RISING_FILE else 0
+
+    def falling_loads(self):
+        runs = self.s.opens.runs()
+        return runs[1][1] if len(runs) > 1 and runs[1][0] == e2e.FALLING_FILE else 0
 
     def test_second_picture_deleted_during_sweep_one_stops_after_it_and_a_new_click_plays_whole(self):
         s = self.s
@@ -55,6 +62,8 @@ class FaultsDuringRun(unittest.TestCase):
         self.assertIsNone(s.box())
 
     def test_picture_replaced_during_a_run_shows_from_the_next_frame_on(self):
+        # Sweep 2's picture: its later frames stay on top of its earlier ones, so the window
+        # shows which frames drew which picture (sweep 2 covers most of sweep 1's trail).
         s = self.s
         s.start()
         # A picture of other colours, and of another size, written outside the program's folder
@@ -66,25 +75,33 @@ class FaultsDuringRun(unittest.TestCase):
         shutil.copy(replacement, staged)
 
         s.click_button()
-        e2e.wait_for(lambda: self.rising_loads() >= CHANGE_AFTER_LOADS, e2e.RUN_TIMEOUT,
-                     "sweep 1 to be under way")
-        before = self.rising_loads()
-        os.replace(staged, s.path(e2e.RISING_FILE))
-        after = self.rising_loads()
+        e2e.wait_for(lambda: self.falling_loads() >= CHANGE_AFTER_LOADS, e2e.RUN_TIMEOUT,
+                     "sweep 2 to be under way")
+        before = self.falling_loads()
+        os.replace(staged, s.path(e2e.FALLING_FILE))
+        after = self.falling_loads()
         s.wait_for_opens(fs.RUN_LOADS)
         shot = s.settled_shot()
         actual = os.path.join(s.scratch, "actual.ppm")
         with open(actual, "wb") as f:
             f.write(b"P6\n%d %d\n255\n" % (shot.width, shot.height) + shot.pixels)
 
+        def replay(first, last):
+            return e2e.subprocess.run(
+                [fs.RENDER_SWITCH, actual, "2", str(first), str(last), replacement],
+                cwd=os.path.join(s.scratch, "reference"), capture_output=True, text=True)
+
         # Frames up to `before` loaded the old picture, frames from `after` on the new one: the
-        # window matches a replay that switches pictures at one frame in between.
-        found = e2e.subprocess.run(
-            [fs.RENDER_SWITCH, actual, "1", str(before), str(after), replacement],
-            cwd=os.path.join(s.scratch, "reference"), capture_output=True, text=True)
+        # window matches a replay that switches pictures at one frame in between...
+        found = replay(before, after)
         self.assertEqual(found.returncode, 0,
                          "no replay switching between loads %d and %d matches the window: %s"
                          % (before, after, found.stderr))
+        # ...and neither picture alone gives that window, nor a switch a few frames off.
+        for k in (0, before - SWITCH_OFF_BY, after + SWITCH_OFF_BY, 4501):
+            self.assertEqual(replay(k, k).returncode, 1, "a switch at frame %d matches too" % k)
+        print("replaced between loads %d and %d; the replay matches from frame %s"
+              % (before, after, found.stdout.strip()))
         self.assertEqual(s.opens.runs(), e2e.RUN)
 
     def test_zero_length_picture_plays_the_run_without_an_error(self):
