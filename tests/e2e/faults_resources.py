@@ -10,6 +10,9 @@ RUNS = 3
 RESIDENT_SLACK = 1 << 20  # 1 MiB
 # Samples of the open files taken while a run plays.
 SAMPLES_PER_RUN = 40
+# What a run may hold at once beyond the idle window: its drawing context and a few images
+# (shared segments, or X resources), never one per frame.
+HELD_DURING_A_RUN = 4
 
 
 class Resources(unittest.TestCase):
@@ -27,16 +30,20 @@ class Resources(unittest.TestCase):
         self.assertEqual(s.shared_segments(), [])
 
         resident = []
-        pictures_open_at_once = 0
+        pictures_open_at_once = segments_at_once = x_at_once = 0
         for run in range(RUNS):
             s.click_button()
             target = (run + 1) * fs.RUN_LOADS
-            # While the run plays, at most the one picture its frame is loading is open.
+            # While the run plays: at most the one picture its frame is loading is open, and
+            # what the run holds on the display and in shared memory does not pile up.
             for _ in range(SAMPLES_PER_RUN):
                 if s.opens.total() >= target:
                     break
                 pictures = [f for f in s.open_files() if f.endswith(".bmp")]
                 pictures_open_at_once = max(pictures_open_at_once, len(pictures))
+                segments_at_once = max(segments_at_once, len(s.shared_segments()))
+                x_at_once = max(x_at_once, sum(n for name, n in s.x_resources().items()
+                                               if name != "PIXMAP_BYTES"))
             s.wait_for_opens(target)
             s.wait_for_picture(expected)
             resident.append(s.status("VmRSS"))
@@ -45,6 +52,11 @@ class Resources(unittest.TestCase):
             self.assertEqual(s.shared_segments(), [], "after run %d" % (run + 1))
 
         self.assertLessEqual(pictures_open_at_once, 1)
+        self.assertLessEqual(segments_at_once, HELD_DURING_A_RUN)
+        idle_x_count = sum(n for name, n in idle_x.items() if name != "PIXMAP_BYTES")
+        self.assertLessEqual(x_at_once, idle_x_count + HELD_DURING_A_RUN)
+        print("during a run: %d shared segments, %d X resources (idle: %d)"
+              % (segments_at_once, x_at_once, idle_x_count))
         print("resident memory after each run: %s bytes" % resident)
         self.assertLessEqual(abs(resident[-1] - resident[0]), RESIDENT_SLACK,
                              "resident memory after each run: %s bytes" % resident)
