@@ -29,9 +29,9 @@ inline constexpr int kShowMinNoActive = 7;
 
 struct FormSpec {
   std::string caption;
-  int left = 0, top = 0;        // screen pixels
-  int width = 0, height = 0;    // outer size, frame included
-  TColor color = clBtnFace;     // what repaints fill the client area with
+  int left = 0, top = 0;      // screen pixels
+  int width = 0, height = 0;  // outer size, frame included
+  TColor color = clBtnFace;   // what repaints fill the client area with
   TFont font;
   bool auto_scroll = true;
   // The controls' extent: scroll bars come up when the client area gets smaller than this.

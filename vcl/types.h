@@ -15,8 +15,8 @@ using Pixel32 = std::uint32_t;
 inline constexpr TColor kSystemColorFlag = 0x80000000u;
 inline constexpr TColor clBlack = 0x00000000u;
 inline constexpr TColor clWhite = 0x00FFFFFFu;
-inline constexpr TColor clBtnFace = kSystemColorFlag | 15u;     // COLOR_BTNFACE
-inline constexpr TColor clWindowText = kSystemColorFlag | 8u;   // COLOR_WINDOWTEXT
+inline constexpr TColor clBtnFace = kSystemColorFlag | 15u;    // COLOR_BTNFACE
+inline constexpr TColor clWindowText = kSystemColorFlag | 8u;  // COLOR_WINDOWTEXT
 
 constexpr bool IsSystemColor(TColor c) { return (c & kSystemColorFlag) != 0; }
 constexpr std::uint8_t GetRValue(TColor c) { return static_cast<std::uint8_t>(c); }
