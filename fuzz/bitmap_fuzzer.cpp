@@ -26,11 +26,13 @@ constexpr int kTrueColorBits = 32;
 constexpr int kPaletteDisplayBits = 8;
 
 // A 1 by 1, 24-bit, bottom-up picture with a 40-byte info header: one white pixel.
+// clang-format off
 constexpr std::uint8_t kOnePixelBmp[] = {
-    'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,              // file header
-    40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0,             // size, width, height, planes, bits
+    'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,             // file header
+    40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0,            // size, width, height, planes, bits
     0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // BI_RGB, size, ppm, colours
-    0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};                             // important, pixel, padding
+    0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};                            // important, pixel, padding
+// clang-format on
 
 // The indices 0..count-1 when few, otherwise an even spread that keeps the first and the last.
 std::vector<std::int32_t> SpreadOf(std::int32_t count) {

@@ -23,7 +23,8 @@ constexpr int kHeight = 3;
 std::vector<TColor> Palette(std::size_t entries) {
   std::vector<TColor> palette;
   for (std::size_t i = 0; i < entries; ++i)
-    palette.push_back(RGB(static_cast<std::uint8_t>(37 * i), static_cast<std::uint8_t>(255 - 11 * i),
+    palette.push_back(RGB(static_cast<std::uint8_t>(37 * i),
+                          static_cast<std::uint8_t>(255 - 11 * i),
                           static_cast<std::uint8_t>(i * i)));
   return palette;
 }
@@ -80,10 +81,10 @@ BmpFixture RunLength(bool four_bit) {
   f.palette = Palette(four_bit ? 16 : 256);
   const std::uint8_t a = four_bit ? 0x12 : 7, b = four_bit ? 0x3F : 200;
   f.raw_pixel_data = std::vector<std::uint8_t>{
-      3, a, 0, 0,                         // row 0: three pixels, end of line
-      0, 4, b, a, b, a, 0, 0,             // row 1: an absolute run of four, end of line
-      0, 2, 2, 1, 9, b,                   // delta two right, one up; a run cut at the row's end
-      0, 1};                              // end of picture
+      3, a, 0, 0,              // row 0: three pixels, end of line
+      0, 4, b, a, b, a, 0, 0,  // row 1: an absolute run of four, end of line
+      0, 2, 2, 1, 9, b,        // delta two right, one up; a run cut at the row's end
+      0, 1};                   // end of picture
   return f;
 }
 

@@ -8,6 +8,7 @@
 //
 // SWEEP is 1 (rising, quenla1f.bmp) or 2 (falling, quenla2f.bmp); K counts that sweep's frames
 // from 0. Exit code 0 when some K matches, 1 when none does, 2 on a usage or file error.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,6 +27,7 @@ namespace {
 constexpr int kClientWidth = 688;
 constexpr int kClientHeight = 453;
 constexpr TRect kButtonArea{24, 24, 113, 65};
+constexpr int kPpmMaxValue = 255;
 constexpr int kNoMatch = 1;
 constexpr int kUsage = 2;
 
@@ -40,7 +42,7 @@ bool ReadPpm(const std::string& path, Ppm& out) {
   std::string magic;
   int max_value = 0;
   if (!(file >> magic >> out.width >> out.height >> max_value) || magic != "P6" ||
-      max_value != 255)
+      max_value != kPpmMaxValue)
     return false;
   file.get();  // the single white space before the pixels
   out.rgb.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -66,9 +68,9 @@ TBitmap Load(const std::string& name) {
 }
 
 // Draws frames [from, to) of a sweep, counted from 0.
-void DrawFrames(TCanvas& canvas, const LeafSweep& sweep, const TBitmap& picture, int from,
-                int to) {
-  for (int n = from; n < to; ++n) canvas.StretchDraw(LeafRect(sweep.first + n * sweep.step), picture);
+void DrawFrames(TCanvas& canvas, const LeafSweep& sweep, const TBitmap& picture, int from, int to) {
+  for (int n = from; n < to; ++n)
+    canvas.StretchDraw(LeafRect(sweep.first + n * sweep.step), picture);
 }
 
 }  // namespace

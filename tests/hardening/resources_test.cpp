@@ -85,7 +85,8 @@ TEST_F(RunResources, ARunStoppedByABadPictureClosesItsFile) {
   } cases[] = {
       {"not a bitmap", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"cut in its header", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0}},
-      {"too large", [] {
+      {"too large",
+       [] {
          BmpFixture huge;
          huge.width = 1 << 15;
          huge.height = 1 << 15;
