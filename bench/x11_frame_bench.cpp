@@ -57,8 +57,8 @@ struct Bench {
     XEvent event;
     XWindowEvent(display, window, ExposureMask, &event);
 
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("quenla-x11-bench-" + std::to_string(getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("quenla-x11-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
     std::vector<TColor> pixels(static_cast<std::size_t>(kLeafPictureWidth) * kLeafPictureHeight);
@@ -94,8 +94,8 @@ std::vector<std::int32_t> RunFrames() {
 void BM_X11FloorFrame(benchmark::State& state) {
   Bench& b = TheBench();
   const auto pacing = static_cast<std::int32_t>(state.range(1));
-  auto image = X11Image::CreateShared(b.display, b.visual.visual, b.visual.depth,
-                                      kLeafPictureWidth, kLeafPictureHeight);
+  auto image = X11Image::CreateShared(b.display, b.visual.visual, b.visual.depth, kLeafPictureWidth,
+                                      kLeafPictureHeight);
   if (!image) {
     state.SkipWithError("the display offers no shared images");
     return;
@@ -119,7 +119,8 @@ void FrameWork(benchmark::State& state, bool shared_memory) {
   const std::int64_t frame = state.range(0);
   const auto pacing = static_cast<std::int32_t>(state.range(1));
   const std::vector<std::int32_t> frames =
-      frame == kEveryFrame ? RunFrames() : std::vector<std::int32_t>{static_cast<std::int32_t>(frame)};
+      frame == kEveryFrame ? RunFrames()
+                           : std::vector<std::int32_t>{static_cast<std::int32_t>(frame)};
   X11Surface surface(b.display, b.visual, DefaultColormap(b.display, DefaultScreen(b.display)),
                      kFormColor);
   if (!shared_memory) surface.DisallowSharedMemory();

@@ -104,6 +104,18 @@ class Ppm:
         image.pixels = bytes(colour) * (width * height)
         return image
 
+    @classmethod
+    def kept(cls, shown, keep, width, height):
+        """What a window of width x height shows when only the `keep` rectangle (left, top,
+        right, bottom) of `shown` survived and everything else was repainted."""
+        image = cls.filled(width, height, FORM_COLOUR)
+        pixels = bytearray(image.pixels)
+        left, top, right, bottom = keep
+        for y in range(top, bottom):
+            pixels[(y * width + left) * 3 : (y * width + right) * 3] = shown.row(y, left, right)
+        image.pixels = bytes(pixels)
+        return image
+
     def __init__(self, path):
         with open(path, "rb") as f:
             data = f.read()
@@ -283,7 +295,7 @@ class Session:
         return None
 
     def children(self, top):
-        """The child windows of the top-level window `top`, as listed right after it."""
+        """The windows inside the top-level window `top`, as listed right after it."""
         result, inside = [], False
         for w in self.windows():
             if w["kind"] == "top":
@@ -298,11 +310,19 @@ class Session:
                        check=True)
         return Ppm(path)
 
+    def button(self):
+        """The button's window: inside the client area's, the second window listed."""
+        return self.children(self.top_window(MAIN_CAPTION))[1]
+
+    def button_bounds(self):
+        """The button's left, top, width and height in client pixels."""
+        b, main = self.button(), self.top_window(MAIN_CAPTION)
+        return (b["x"] - main["x"], b["y"] - main["y"], b["w"], b["h"])
+
     def child_areas(self):
-        """The main window's child windows (the button), in client pixels."""
-        return [(c["x"] - self.main["x"], c["y"] - self.main["y"],
-                 c["x"] - self.main["x"] + c["w"], c["y"] - self.main["y"] + c["h"])
-                for c in self.children(self.main)]
+        """The button's area, in client pixels."""
+        left, top, width, height = self.button_bounds()
+        return [(left, top, left + width, top + height)]
 
     def shows_only_form_colour(self):
         image = self.shot()
@@ -336,6 +356,15 @@ class Session:
         self.xdotool("mousemove", "--sync", str(self.main["x"] + 400), str(self.main["y"] + 300))
         self.xdotool("windowfocus", "--sync", self.main["id"])
         self.xdotool("key", "--delay", "40", *names)
+
+    def resize(self, width, height):
+        self.xdotool("windowsize", "--sync", self.main["id"], str(width), str(height))
+        self.main = wait_for(lambda: self.top_window(MAIN_CAPTION), SHORT_TIMEOUT, "the window")
+
+    def client_size(self):
+        """The client area's window: the first one inside the main window."""
+        client = self.children(self.top_window(MAIN_CAPTION))[0]
+        return (client["w"], client["h"])
 
     def request_close(self, window=None):
         subprocess.run([PROBE, "close", (window or self.main)["id"]], env=self.env, check=True)

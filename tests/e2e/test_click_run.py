@@ -14,10 +14,8 @@ class ClickRun(unittest.TestCase):
             s.start()
             self.assertEqual((s.main["x"], s.main["y"]), e2e.WINDOW_POSITION)
             self.assertEqual((s.main["w"], s.main["h"]), e2e.CLIENT_SIZE)
-            (button,) = s.children(s.main)
             left, top, right, bottom = e2e.BUTTON_AREA
-            self.assertEqual((button["x"] - s.main["x"], button["y"] - s.main["y"],
-                              button["w"], button["h"]), (left, top, right - left, bottom - top))
+            self.assertEqual(s.button_bounds(), (left, top, right - left, bottom - top))
 
     def test_click_plays_every_frame_and_leaves_what_the_offscreen_window_shows(self):
         with e2e.Session() as s:

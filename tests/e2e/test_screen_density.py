@@ -16,9 +16,7 @@ class ScreenDensity(unittest.TestCase):
             s.start()
             self.assertEqual((s.main["x"], s.main["y"]), e2e.WINDOW_POSITION)
             self.assertEqual((s.main["w"], s.main["h"]), e2e.CLIENT_SIZE)
-            (button,) = s.children(s.main)
-            bounds = (button["x"] - s.main["x"], button["y"] - s.main["y"], button["w"],
-                      button["h"])
+            bounds = s.button_bounds()
             # Every side scaled by the same ratio: the font's measured height over 13.
             ratio = bounds[2] / DESIGN_BUTTON[2]
             self.assertGreater(ratio, 1.2)

@@ -1,6 +1,7 @@
 // A small X client for the end-to-end tests: lists windows, captures them, and asks them to close.
 //
-//   x11_probe list                    one line per viewable top-level window and its children:
+//   x11_probe list                    one line per viewable top-level window, then one for each
+//                                     window inside it, outermost first:
 //                                     "top|child ID X Y WIDTH HEIGHT NAME" (X, Y: on the screen)
 //   x11_probe shot ID OUT.ppm         the window's contents as binary PPM (P6)
 //   x11_probe close ID                the window manager's close request (WM_DELETE_WINDOW)
@@ -65,12 +66,19 @@ std::vector<Window> ChildrenOf(Display* d, Window w) {
   return result;
 }
 
+void ListInside(Display* d, Window w) {
+  for (Window child : ChildrenOf(d, w)) {
+    PrintWindow(d, "child", child);
+    ListInside(d, child);
+  }
+}
+
 int List(Display* d) {
   for (Window top : ChildrenOf(d, DefaultRootWindow(d))) {
-    PrintWindow(d, "top", top);
     XWindowAttributes a{};
     if (!XGetWindowAttributes(d, top, &a) || a.map_state != IsViewable) continue;
-    for (Window child : ChildrenOf(d, top)) PrintWindow(d, "child", child);
+    PrintWindow(d, "top", top);
+    ListInside(d, top);
   }
   return 0;
 }

@@ -45,8 +45,10 @@ void RequestMaximized(Fl_Window& window) {
   event.xclient.message_type = XInternAtom(fl_display, "_NET_WM_STATE", False);
   event.xclient.format = kAtom32;
   event.xclient.data.l[0] = 1;  // _NET_WM_STATE_ADD
-  event.xclient.data.l[1] = static_cast<long>(XInternAtom(fl_display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-  event.xclient.data.l[2] = static_cast<long>(XInternAtom(fl_display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  event.xclient.data.l[1] =
+      static_cast<long>(XInternAtom(fl_display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  event.xclient.data.l[2] =
+      static_cast<long>(XInternAtom(fl_display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
   XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &event);
   XFlush(fl_display);
@@ -87,7 +89,7 @@ class FltkForm : public backend::NativeForm {
       window_->show();
       if (show_command == backend::kShowMaximized) RequestMaximized(*window_);
     }
-    surface_.AttachWindow(fl_xid(window_.get()));
+    surface_.AttachWindow(fl_xid(&window_->Client()));
   }
 
   MainWindow& Window() { return *window_; }

@@ -1,4 +1,4 @@
-// A resize must keep the window's pending repaint region, which only FLTK's per-window record
+// A resize must keep a window's pending repaint region, which only FLTK's per-window record
 // holds: that record is reached through FL_INTERNALS.
 #define FL_INTERNALS 1
 #include "vcl/fltk/main_window.h"
@@ -16,7 +16,7 @@ namespace {
 constexpr int kClassicFrameWidth = 8;
 constexpr int kClassicFrameHeight = 27;
 constexpr int kScrollBarThickness = 17;
-constexpr int kSmallestClient = 1;
+constexpr int kSmallestSize = 1;
 
 // The window's close request: the close box, Alt+F4. FLTK also calls this for Escape, which
 // must do nothing here.
@@ -25,10 +25,25 @@ void OnCloseRequest(Fl_Widget* window, void*) {
   window->hide();
 }
 
-// The button's child window never closes on its own.
+// Child windows never close on their own (FLTK would hide one on Escape).
 void IgnoreCloseRequest(Fl_Widget*, void*) {}
 
 bool Held(int modifiers) { return (Fl::event_state() & modifiers) != 0; }
+
+// Resizing keeps what a window shows in place instead of discarding it.
+void KeepContentsOnResize(const Fl_Window& window) {
+  XSetWindowAttributes attributes{};
+  attributes.bit_gravity = NorthWestGravity;
+  XChangeWindowAttributes(fl_display, fl_xid(&window), CWBitGravity, &attributes);
+}
+
+// Shows or hides a scroll bar without the full repaint of its parent that hide() asks for.
+void SetShown(Fl_Widget& widget, bool shown) {
+  if (shown)
+    widget.set_visible();
+  else
+    widget.clear_visible();
+}
 
 }  // namespace
 
@@ -61,9 +76,49 @@ int LayoutButton::handle(int event) {
   return Fl_Button::handle(event);
 }
 
+ClientArea::ClientArea(int width, int height, Fl_Color form_color)
+    : Fl_Window(0, 0, width, height) {
+  box(FL_FLAT_BOX);
+  color(form_color);
+  callback(IgnoreCloseRequest);
+}
+
+void ClientArea::draw() {
+  // FLTK clips this to the part being repainted; child windows draw themselves.
+  fl_color(color());
+  fl_rectf(0, 0, w(), h());
+}
+
+void ClientArea::resize(int x, int y, int width, int height) {
+  const int old_w = w(), old_h = h();
+  Fl_X* native = shown() ? Fl_X::i(this) : nullptr;
+  if (!native || (width == old_w && height == old_h)) {
+    Fl_Window::resize(x, y, width, height);
+    return;
+  }
+  // FLTK repaints a resized window whole; only the strips it uncovers are repainted here, the
+  // rest of the pending repaint kept as it was.
+  const uchar kept_damage = damage();
+  Fl_Region kept_region = native->region;
+  native->region = 0;
+  Fl_Window::resize(x, y, width, height);
+  if (native->region) XDestroyRegion(native->region);
+  native->region = kept_region;
+  clear_damage(kept_damage);
+  if (width > old_w) damage(FL_DAMAGE_EXPOSE, old_w, 0, width - old_w, height);
+  if (height > old_h) damage(FL_DAMAGE_EXPOSE, 0, old_h, width, height - old_h);
+}
+
+void ClientArea::show() {
+  Fl_Window::show();
+  KeepContentsOnResize(*this);
+}
+
+void ClientArea::RepaintAll() { damage(FL_DAMAGE_EXPOSE, 0, 0, w(), h()); }
+
 MainWindow::MainWindow(const backend::FormSpec& spec, Fl_Color form_color)
-    : Fl_Window(spec.left, spec.top, std::max(spec.width - kClassicFrameWidth, kSmallestClient),
-                std::max(spec.height - kClassicFrameHeight, kSmallestClient)),
+    : Fl_Window(spec.left, spec.top, std::max(spec.width - kClassicFrameWidth, kSmallestSize),
+                std::max(spec.height - kClassicFrameHeight, kSmallestSize)),
       form_color_(form_color),
       extent_width_(spec.auto_scroll ? spec.scroll_width : 0),
       extent_height_(spec.auto_scroll ? spec.scroll_height : 0) {
@@ -73,30 +128,33 @@ MainWindow::MainWindow(const backend::FormSpec& spec, Fl_Color form_color)
   force_position(1);
   callback(OnCloseRequest);
   // Sizeable down to nothing; the scroll bars keep the button reachable.
-  size_range(kSmallestClient, kSmallestClient);
+  size_range(kSmallestSize, kSmallestSize);
+  // Children belong to the window (FLTK deletes a group's children with it).
+  client_ = new ClientArea(w(), h(), form_color);
+  client_->end();
   vertical_ = new Fl_Scrollbar(0, 0, kScrollBarThickness, kScrollBarThickness);
   vertical_->type(FL_VERTICAL);
   horizontal_ = new Fl_Scrollbar(0, 0, kScrollBarThickness, kScrollBarThickness);
   horizontal_->type(FL_HORIZONTAL);
   for (Fl_Scrollbar* bar : {vertical_, horizontal_}) {
     bar->callback(OnScroll, this);
-    bar->hide();
+    SetShown(*bar, false);
   }
   end();
   Relayout();
 }
 
 LayoutButton& MainWindow::AddButton(const backend::ButtonSpec& spec, Fl_Color form_color) {
-  begin();
-  button_host_ = new Fl_Window(spec.bounds.Left, spec.bounds.Top, spec.bounds.Width(),
-                               spec.bounds.Height());
+  client_->begin();
+  button_host_ =
+      new Fl_Window(spec.bounds.Left, spec.bounds.Top, spec.bounds.Width(), spec.bounds.Height());
   button_host_->box(FL_FLAT_BOX);
   button_host_->color(form_color);
   button_host_->callback(IgnoreCloseRequest);
   button_ = new LayoutButton(spec.bounds.Width(), spec.bounds.Height(), spec.caption.c_str());
   button_->color(form_color);
   button_host_->end();
-  end();
+  client_->end();
   button_bounds_ = spec.bounds;
   Relayout();
   return *button_;
@@ -104,12 +162,7 @@ LayoutButton& MainWindow::AddButton(const backend::ButtonSpec& spec, Fl_Color fo
 
 void MainWindow::OnClientResized(std::function<void(int, int)> listener) {
   client_listener_ = std::move(listener);
-  client_listener_(ClientWidth(), ClientHeight());
-}
-
-int MainWindow::ClientWidth() const { return w() - (vertical_->visible() ? vertical_->w() : 0); }
-int MainWindow::ClientHeight() const {
-  return h() - (horizontal_->visible() ? horizontal_->h() : 0);
+  client_listener_(client_->w(), client_->h());
 }
 
 void MainWindow::Relayout() {
@@ -118,36 +171,30 @@ void MainWindow::Relayout() {
   bool need_v = h() < extent_height_;
   if (need_h && !need_v) need_v = h() - kScrollBarThickness < extent_height_;
   if (need_v && !need_h) need_h = w() - kScrollBarThickness < extent_width_;
-  const int client_w = w() - (need_v ? kScrollBarThickness : 0);
-  const int client_h = h() - (need_h ? kScrollBarThickness : 0);
+  const int client_w = std::max(w() - (need_v ? kScrollBarThickness : 0), kSmallestSize);
+  const int client_h = std::max(h() - (need_h ? kScrollBarThickness : 0), kSmallestSize);
 
-  auto place = [this](Fl_Scrollbar* bar, bool needed, int x, int y, int bw, int bh, int visible,
+  auto place = [this](Fl_Scrollbar* bar, bool needed, int x, int y, int bw, int bh, int shown,
                       int extent) {
-    if (bar->visible() != (needed ? 1 : 0) || bar->x() != x || bar->y() != y || bar->w() != bw ||
-        bar->h() != bh) {
-      // What the bar covered, and what it will cover, are repainted.
-      if (bar->visible()) damage(FL_DAMAGE_EXPOSE, bar->x(), bar->y(), bar->w(), bar->h());
-      if (needed) damage(FL_DAMAGE_EXPOSE, x, y, bw, bh);
-    }
-    bar->resize(x, y, std::max(bw, 1), std::max(bh, 1));
+    if (needed != (bar->visible() != 0)) damage(FL_DAMAGE_ALL);
+    bar->resize(x, y, std::max(bw, kSmallestSize), std::max(bh, kSmallestSize));
     if (needed) {
-      const int position = std::clamp(static_cast<int>(bar->value()), 0, extent - visible);
-      bar->value(position, std::max(visible, 1), 0, extent);
-      bar->show();
+      const int position = std::clamp(static_cast<int>(bar->value()), 0, extent - shown);
+      bar->value(position, shown, 0, extent);
     } else {
       bar->value(0, 1, 0, 1);
-      bar->hide();
     }
+    SetShown(*bar, needed);
   };
   place(horizontal_, need_h, 0, client_h, client_w, kScrollBarThickness, client_w, extent_width_);
   place(vertical_, need_v, client_w, 0, kScrollBarThickness, client_h, client_h, extent_height_);
+  if (client_->w() != client_w || client_->h() != client_h)
+    client_->resize(0, 0, client_w, client_h);
 
   if (button_host_) {
-    const int dx = need_h ? static_cast<int>(horizontal_->value()) : 0;
-    const int dy = need_v ? static_cast<int>(vertical_->value()) : 0;
-    const int x = button_bounds_.Left - dx, y = button_bounds_.Top - dy;
-    if (button_host_->x() != x || button_host_->y() != y)
-      button_host_->position(x, y);
+    const int x = button_bounds_.Left - (need_h ? static_cast<int>(horizontal_->value()) : 0);
+    const int y = button_bounds_.Top - (need_v ? static_cast<int>(vertical_->value()) : 0);
+    if (button_host_->x() != x || button_host_->y() != y) button_host_->position(x, y);
   }
   if (client_listener_) client_listener_(client_w, client_h);
 }
@@ -155,28 +202,22 @@ void MainWindow::Relayout() {
 void MainWindow::OnScroll(Fl_Widget*, void* window) {
   auto* self = static_cast<MainWindow*>(window);
   self->Relayout();
-  self->RepaintClient();
+  self->client_->RepaintAll();
 }
 
-void MainWindow::RepaintClient() { damage(FL_DAMAGE_EXPOSE, 0, 0, ClientWidth(), ClientHeight()); }
-
 void MainWindow::draw() {
-  // A repaint fills what it repaints with the form colour and draws nothing else there; FLTK
-  // clips this to the exposed part, so what the animation drew elsewhere stays.
-  const bool exposed = (damage() & ~FL_DAMAGE_CHILD) != 0;
-  if (exposed) {
+  // Only the scroll bars and the corner between them show outside the client area.
+  if (damage() & ~FL_DAMAGE_CHILD) {
     fl_color(form_color_);
     fl_rectf(0, 0, w(), h());
   }
-  fl_push_no_clip();
   for (Fl_Scrollbar* bar : {horizontal_, vertical_}) {
     if (!bar->visible()) continue;
-    if (exposed)
+    if (damage() & ~FL_DAMAGE_CHILD)
       draw_child(*bar);
     else
       update_child(*bar);
   }
-  fl_pop_clip();
 }
 
 int MainWindow::handle(int event) {
@@ -195,32 +236,12 @@ int MainWindow::handle(int event) {
 }
 
 void MainWindow::resize(int x, int y, int width, int height) {
-  const int old_w = w(), old_h = h();
-  Fl_X* native = shown() ? Fl_X::i(this) : nullptr;
-  if (!native || (width == old_w && height == old_h)) {
-    Fl_Window::resize(x, y, width, height);
-    Relayout();
-    return;
-  }
-  // FLTK repaints a resized window whole; the window system only exposes the new strips (the
-  // window keeps its contents, see show()), and only they are repainted.
-  const uchar kept_damage = damage();
-  Fl_Region kept_region = native->region;
-  native->region = 0;
   Fl_Window::resize(x, y, width, height);
-  if (native->region) XDestroyRegion(native->region);
-  native->region = kept_region;
-  clear_damage(kept_damage);
-  if (width > old_w) damage(FL_DAMAGE_EXPOSE, old_w, 0, width - old_w, height);
-  if (height > old_h) damage(FL_DAMAGE_EXPOSE, 0, old_h, width, height - old_h);
   Relayout();
 }
 
 void MainWindow::show() {
   Fl_Window::show();
-  // Resizing keeps what the window shows in place instead of discarding it.
-  XSetWindowAttributes attributes{};
-  attributes.bit_gravity = NorthWestGravity;
-  XChangeWindowAttributes(fl_display, fl_xid(this), CWBitGravity, &attributes);
+  KeepContentsOnResize(*this);
   if (button_) button_->take_focus();
 }

@@ -1,6 +1,7 @@
-// The main window on FLTK: a plain single-buffered top-level window whose client area the
-// canvas draws on, one push button in a child window of its own, and scroll bars that come up
-// when the client area gets smaller than the controls' extent.
+// The main window on FLTK: a plain single-buffered top-level window, a client area (a child
+// window of its own, which the canvas draws on) and the scroll bars beside it that come up when
+// the client area gets smaller than the controls' extent. The button sits in a child window of
+// the client area, so the window system keeps every drawing off it.
 #pragma once
 
 #include <FL/Fl_Button.H>
@@ -8,10 +9,8 @@
 #include <FL/Fl_Window.H>
 
 #include <functional>
-#include <memory>
 
 #include "vcl/backend.h"
-#include "vcl/fltk/x11_surface.h"
 
 // The push button: left mouse button, Space, or Enter without modifiers while focused.
 class LayoutButton : public Fl_Button {
@@ -20,17 +19,26 @@ class LayoutButton : public Fl_Button {
   int handle(int event) override;
 };
 
+// The client area. A repaint fills what it repaints with the form colour, and a resize repaints
+// only the strips it uncovers: what the animation drew elsewhere stays.
+class ClientArea : public Fl_Window {
+ public:
+  ClientArea(int width, int height, Fl_Color form_color);
+  void draw() override;
+  void resize(int x, int y, int width, int height) override;
+  void show() override;
+  // Repaints all of it, as when its contents scroll.
+  void RepaintAll();
+};
+
 class MainWindow : public Fl_Window {
  public:
   MainWindow(const backend::FormSpec& spec, Fl_Color form_color);
 
-  // Adds the button, in a child window so that drawing on the client area never covers it.
   LayoutButton& AddButton(const backend::ButtonSpec& spec, Fl_Color form_color);
+  ClientArea& Client() { return *client_; }
   // Called whenever the client area's size changes.
   void OnClientResized(std::function<void(int width, int height)> listener);
-  // The client area: the window minus the scroll bars that show.
-  int ClientWidth() const;
-  int ClientHeight() const;
 
   void draw() override;
   int handle(int event) override;
@@ -40,11 +48,11 @@ class MainWindow : public Fl_Window {
  private:
   static void OnScroll(Fl_Widget* bar, void* window);
   void Relayout();
-  void RepaintClient();
 
   Fl_Color form_color_;
   int extent_width_;
   int extent_height_;
+  ClientArea* client_;
   Fl_Scrollbar* vertical_;
   Fl_Scrollbar* horizontal_;
   Fl_Window* button_host_ = nullptr;

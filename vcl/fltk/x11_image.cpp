@@ -43,9 +43,9 @@ std::unique_ptr<X11Image> X11Image::CreateShared(Display* display, Visual* visua
   std::unique_ptr<X11Image> result(new X11Image(display, nullptr, true));
   XShmSegmentInfo& segment = result->segment_;
   segment.shmid = kNoSegment;
-  XImage* image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
-                                  &segment, static_cast<unsigned>(width),
-                                  static_cast<unsigned>(height));
+  XImage* image =
+      XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment,
+                      static_cast<unsigned>(width), static_cast<unsigned>(height));
   if (!image) return nullptr;
   const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * image->height;
   segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | kSharedSegmentMode);
