@@ -93,7 +93,10 @@ class BadFiles(unittest.TestCase):
         memory_box = s.box_shot(box)
         # Another message than the open one: two lines, the code and the system's text.
         self.assertGreater(memory_box.height, open_box.height)
-        self.assertLess(s.status("VmHWM") - peak_before, REFUSAL_GROWTH_LIMIT)
+        peak_after = s.status("VmHWM")
+        print("peak resident memory before the huge picture %d bytes, after %d"
+              % (peak_before, peak_after))
+        self.assertLess(peak_after - peak_before, REFUSAL_GROWTH_LIMIT)
         s.dismiss_box(box)
         self.assertIsNone(s.program.poll())
 

@@ -129,6 +129,7 @@ class FaultsDuringRun(unittest.TestCase):
         code = s.exit_code(timeout=e2e.SHORT_TIMEOUT)
         self.assertNotEqual(code, 0)
         lines = s.program_output().splitlines()
+        print("exit code %d, reason: %s" % (code, lines))
         self.assertEqual(len(lines), 1, lines)
         self.assertTrue(lines[0].strip())
 
