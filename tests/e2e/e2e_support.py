@@ -228,6 +228,7 @@ class Session:
         """The program's folder is `folder` when given, else a new one holding the test
         pictures (none when `pictures` is false)."""
         self.scratch = tempfile.mkdtemp(prefix="quenla-e2e-")
+        self.depth = depth
         os.mkdir(os.path.join(self.scratch, "reference"))
         write_test_pictures(os.path.join(self.scratch, "reference"))
         # The program's folder holds the pictures and nothing the tests write meanwhile.
@@ -325,8 +326,15 @@ class Session:
         return [(left, top, left + width, top + height)]
 
     def shows_only_form_colour(self):
+        """Whether the client area, outside the button, is all the form colour (on a display
+        of 16 bits or fewer: all one colour near it)."""
         image = self.shot()
-        return differences(image, Ppm.filled(image.width, image.height, FORM_COLOUR),
+        colour = FORM_COLOUR
+        if self.depth < 24:
+            colour = image.at(image.width - 1, image.height - 1)
+            if max(abs(a - b) for a, b in zip(colour, FORM_COLOUR)) > 32:
+                return False
+        return differences(image, Ppm.filled(image.width, image.height, colour),
                            self.child_areas()) == 0
 
     def expected_after_run(self, size=CLIENT_SIZE):

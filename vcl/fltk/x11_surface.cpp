@@ -1,6 +1,7 @@
 #include "vcl/fltk/x11_surface.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "vcl/exception.h"
@@ -161,10 +162,24 @@ PixelBlock X11Surface::BeginBlock(const TRect& area) {
 
 void X11Surface::ConvertInto(const X11Image& image, const PixelBlock& block) const {
   XImage* x = image.Image();
+  const int width = block.area.Width();
+  // Rows in the host's byte order are written directly; anything else goes through Xlib.
+  const bool host_order =
+      x->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
   for (int y = 0; y < block.area.Height(); ++y) {
     const Pixel32* row = block.pixels + y * block.stride;
-    for (int column = 0; column < block.area.Width(); ++column)
-      XPutPixel(x, column, y, DisplayPixel(row[column]));
+    if (host_order && x->bits_per_pixel == 16) {
+      auto* out = reinterpret_cast<std::uint16_t*>(image.Row(y));
+      for (int column = 0; column < width; ++column)
+        out[column] = static_cast<std::uint16_t>(DisplayPixel(row[column]));
+    } else if (x->bits_per_pixel == 8) {
+      std::uint8_t* out = image.Row(y);
+      for (int column = 0; column < width; ++column)
+        out[column] = static_cast<std::uint8_t>(DisplayPixel(row[column]));
+    } else {
+      for (int column = 0; column < width; ++column)
+        XPutPixel(x, column, y, DisplayPixel(row[column]));
+    }
   }
 }
 
