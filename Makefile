@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test run deps bench clean fuzz sanitize
+.PHONY: all build test run deps bench clean fuzz sanitize windows dist
 
 all: build
 
@@ -36,6 +36,16 @@ fuzz:
 sanitize:
 	@bash scripts/install-deps.sh
 	bash scripts/sanitize.sh
+
+# The 32-bit Windows program, cross-built with MinGW-w64 into $(WIN32_BUILD) with its pictures
+# beside it; `make dist` zips the three files.
+WIN32_BUILD ?= build-win32
+windows:
+	@bash scripts/install-deps.sh
+	bash scripts/windows-build.sh $(WIN32_BUILD)
+
+dist: windows
+	bash scripts/windows-dist.sh $(WIN32_BUILD)
 
 clean:
 	rm -rf $(BUILD)

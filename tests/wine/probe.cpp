@@ -1,0 +1,219 @@
+// A look at the program from outside, for the end-to-end tests under Wine. A second process, as a
+// user's tools would be: it finds the program's windows by their captions and reports what they
+// show, holds a file open for writing, or starts the program with a given show command.
+//
+//   probe geometry CAPTION          client area and button, in screen pixels
+//   probe state CAPTION             enabled, visible, zoomed, iconic, foreground, focus on button
+//   probe idle CAPTION SECONDS      waits until the window's thread handles messages again
+//   probe box TITLE SECONDS         waits for a message box; prints its place, text, buttons,
+//                                   icon and owner
+//   probe press-ok TITLE            clicks the OK button of that box
+//   probe close CAPTION             the system menu's Close
+//   probe hold FILE                 holds FILE open for writing until a line arrives on stdin
+//   probe launch SHOW EXE           starts EXE with show command SHOW; prints its process id
+//   probe wait PID                  waits for the process to end; prints its exit code
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "vcl/win32/text.h"
+#include "vcl/win32/windows_api.h"
+
+namespace {
+
+constexpr int kUsage = 2;
+constexpr int kNotFound = 3;
+constexpr DWORD kPollMs = 50;
+constexpr int kFindSeconds = 30;
+// The text of a message box sits in a static control with this id.
+constexpr int kMessageBoxTextId = 0xFFFF;
+
+HWND FindTopLevel(const wchar_t* window_class, const std::wstring& caption, int seconds) {
+  const DWORD deadline = ::GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+  for (;;) {
+    if (HWND found = ::FindWindowW(window_class, caption.c_str())) return found;
+    if (static_cast<LONG>(::GetTickCount() - deadline) >= 0) return nullptr;
+    ::Sleep(kPollMs);
+  }
+}
+
+HWND FindMain(const std::string& caption) {
+  return FindTopLevel(nullptr, win32::Widen(caption), kFindSeconds);
+}
+
+std::string TextOf(HWND window) {
+  const int length = ::GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  ::GetWindowTextW(window, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(length));
+  return win32::Narrow(text);
+}
+
+std::string ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  return win32::Narrow(name);
+}
+
+HWND FirstButton(HWND parent) {
+  HWND child = ::FindWindowExW(parent, nullptr, L"Button", nullptr);
+  return child;
+}
+
+int Geometry(const std::string& caption) {
+  HWND main = FindMain(caption);
+  if (!main) return kNotFound;
+  RECT client{}, outer{};
+  ::GetClientRect(main, &client);
+  ::GetWindowRect(main, &outer);
+  POINT origin{0, 0};
+  ::ClientToScreen(main, &origin);
+  std::printf("client %ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
+  std::printf("outer %ld %ld %ld %ld\n", outer.left, outer.top, outer.right - outer.left,
+              outer.bottom - outer.top);
+  if (HWND button = FirstButton(main)) {
+    RECT b{};
+    ::GetWindowRect(button, &b);
+    // As client coordinates of the main window: left, top, right, bottom.
+    POINT corners[2] = {{b.left, b.top}, {b.right, b.bottom}};
+    ::MapWindowPoints(nullptr, main, corners, 2);
+    std::printf("button %ld %ld %ld %ld\n", corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+  }
+  return 0;
+}
+
+int State(const std::string& caption) {
+  HWND main = FindMain(caption);
+  if (!main) return kNotFound;
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  const DWORD thread = ::GetWindowThreadProcessId(main, nullptr);
+  ::GetGUIThreadInfo(thread, &info);
+  HWND button = FirstButton(main);
+  std::printf("enabled %d\nvisible %d\nzoomed %d\niconic %d\nforeground %d\nfocus_on_button %d\n",
+              ::IsWindowEnabled(main) ? 1 : 0, ::IsWindowVisible(main) ? 1 : 0,
+              ::IsZoomed(main) ? 1 : 0, ::IsIconic(main) ? 1 : 0,
+              ::GetForegroundWindow() == main ? 1 : 0,
+              (button != nullptr && info.hwndFocus == button) ? 1 : 0);
+  return 0;
+}
+
+int Idle(const std::string& caption, int seconds) {
+  HWND main = FindMain(caption);
+  if (!main) return kNotFound;
+  const DWORD deadline = ::GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+  for (;;) {
+    DWORD_PTR ignored = 0;
+    if (::SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &ignored)) {
+      std::printf("idle\n");
+      return 0;
+    }
+    if (!::IsWindow(main)) return kNotFound;
+    if (static_cast<LONG>(::GetTickCount() - deadline) >= 0) return kNotFound;
+  }
+}
+
+int Box(const std::string& title, int seconds) {
+  HWND box = FindTopLevel(L"#32770", win32::Widen(title), seconds);
+  if (!box) return kNotFound;
+  std::string text;
+  if (HWND label = ::GetDlgItem(box, kMessageBoxTextId)) text = TextOf(label);
+  std::vector<std::string> buttons;
+  bool stop_icon = false;
+  const HICON hand = ::LoadIconW(nullptr, IDI_HAND);
+  for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    const std::string kind = ClassOf(child);
+    if (kind == "Button") buttons.push_back(std::to_string(::GetDlgCtrlID(child)));
+    if (kind == "Static" && (::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+      stop_icon |= reinterpret_cast<HICON>(::SendMessageW(child, STM_GETICON, 0, 0)) == hand;
+  }
+  HWND owner = ::GetWindow(box, GW_OWNER);
+  RECT r{};
+  ::GetWindowRect(box, &r);
+  std::printf("rect %ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+  std::string one_line;  // a line break in the text shows as \n
+  for (char c : text) one_line += (c == '\n') ? std::string("\\n") : std::string(1, c);
+  std::printf("text %s\n", one_line.c_str());
+  std::printf("buttons");
+  for (const std::string& id : buttons) std::printf(" %s", id.c_str());
+  std::printf("\nstop_icon %d\nowner %s\nowner_enabled %d\n", stop_icon ? 1 : 0,
+              owner ? TextOf(owner).c_str() : "", owner && ::IsWindowEnabled(owner) ? 1 : 0);
+  return 0;
+}
+
+int PressOk(const std::string& title) {
+  HWND box = FindTopLevel(L"#32770", win32::Widen(title), kFindSeconds);
+  if (!box) return kNotFound;
+  HWND ok = ::GetDlgItem(box, IDOK);
+  if (!ok) return kNotFound;
+  ::PostMessageW(ok, BM_CLICK, 0, 0);
+  return 0;
+}
+
+int Close(const std::string& caption) {
+  HWND main = FindMain(caption);
+  if (!main) return kNotFound;
+  ::PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+  return 0;
+}
+
+int Hold(const std::string& file) {
+  const std::wstring name = win32::Widen(file);
+  HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return kNotFound;
+  std::printf("held\n");
+  std::fflush(stdout);
+  std::string line;
+  std::getline(std::cin, line);
+  ::CloseHandle(handle);
+  return 0;
+}
+
+int Launch(int show, const std::string& exe) {
+  std::wstring command = L"\"" + win32::Widen(exe) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = static_cast<WORD>(show);
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+    return kNotFound;
+  std::printf("%lu\n", process.dwProcessId);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return 0;
+}
+
+int Wait(DWORD pid) {
+  HANDLE process = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
+  if (!process) return kNotFound;
+  ::WaitForSingleObject(process, INFINITE);
+  DWORD code = 0;
+  ::GetExitCodeProcess(process, &code);
+  ::CloseHandle(process);
+  std::printf("%lu\n", code);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 2 && args[0] == "geometry") return Geometry(args[1]);
+  if (args.size() == 2 && args[0] == "state") return State(args[1]);
+  if (args.size() == 3 && args[0] == "idle") return Idle(args[1], std::atoi(args[2].c_str()));
+  if (args.size() == 3 && args[0] == "box") return Box(args[1], std::atoi(args[2].c_str()));
+  if (args.size() == 2 && args[0] == "press-ok") return PressOk(args[1]);
+  if (args.size() == 2 && args[0] == "close") return Close(args[1]);
+  if (args.size() == 2 && args[0] == "hold") return Hold(args[1]);
+  if (args.size() == 3 && args[0] == "launch") return Launch(std::atoi(args[1].c_str()), args[2]);
+  if (args.size() == 2 && args[0] == "wait")
+    return Wait(static_cast<DWORD>(std::strtoul(args[1].c_str(), nullptr, 10)));
+  std::fprintf(stderr,
+               "usage: probe geometry|state|idle|box|press-ok|close|hold|launch|wait ...\n");
+  return kUsage;
+}
