@@ -6,6 +6,7 @@
 
 #include <cfenv>
 #include <climits>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,7 @@ class FltkForm : public backend::NativeForm {
   explicit FltkForm(const backend::FormSpec& spec)
       : form_color_(spec.color == clBtnFace ? kButtonFace : spec.color & 0x00FFFFFFu),
         window_(std::make_unique<MainWindow>(spec, ToFlColor(form_color_))),
-        surface_(fl_display, *fl_visual, fl_colormap, kButtonFace),
-        font_(spec.font) {
+        surface_(fl_display, *fl_visual, fl_colormap, kButtonFace) {
     window_->OnClientResized([this](int w, int h) { surface_.SetClientSize(w, h); });
     if (!g_main_form) g_main_form = this;
   }
@@ -105,8 +105,8 @@ class FltkForm : public backend::NativeForm {
   TColor form_color_;
   std::unique_ptr<MainWindow> window_;
   X11Surface surface_;
-  TFont font_;
-  std::vector<std::function<void()>> clicks_;
+  // One handler per button; a list, so that the addresses the buttons hold stay valid.
+  std::list<std::function<void()>> clicks_;
 };
 
 }  // namespace
