@@ -12,8 +12,10 @@
 //   probe hold FILE                 holds FILE open for writing until a line arrives on stdin
 //   probe launch SHOW EXE           starts EXE with show command SHOW; prints its process id
 //   probe wait PID                  waits for the process to end; prints its exit code
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -60,6 +62,57 @@ std::string ClassOf(HWND window) {
 HWND FirstButton(HWND parent) {
   HWND child = ::FindWindowExW(parent, nullptr, L"Button", nullptr);
   return child;
+}
+
+constexpr int kIconSide = 32;
+
+// A 32 by 32 picture as 0x00RRGGBB pixels, drawn by `paint` on a memory DC.
+template <class Paint>
+std::vector<std::uint32_t> Pixels(Paint paint) {
+  std::vector<std::uint32_t> pixels(kIconSide * kIconSide);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = kIconSide;
+  info.bmiHeader.biHeight = -kIconSide;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ previous = ::SelectObject(dc, bitmap);
+  paint(dc);
+  ::GdiFlush();
+  std::memcpy(pixels.data(), bits, pixels.size() * sizeof(std::uint32_t));
+  ::SelectObject(dc, previous);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  for (std::uint32_t& p : pixels) p &= 0x00FFFFFFu;
+  return pixels;
+}
+
+// What the screen shows of a window's top-left 32 by 32 pixels: icon handles belong to the
+// process that loaded them, their pictures on the screen do not.
+std::vector<std::uint32_t> ShownIcon(HWND window) {
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  return Pixels([&](HDC dc) {
+    HDC screen = ::GetDC(nullptr);
+    ::BitBlt(dc, 0, 0, kIconSide, kIconSide, screen, r.left, r.top, SRCCOPY);
+    ::ReleaseDC(nullptr, screen);
+  });
+}
+
+// A system icon drawn over a plain background.
+std::vector<std::uint32_t> SystemIcon(const wchar_t* id, std::uint32_t background) {
+  return Pixels([&](HDC dc) {
+    const COLORREF color =
+        ((background & 0xFFu) << 16) | (background & 0xFF00u) | (background >> 16);
+    HBRUSH brush = ::CreateSolidBrush(color);
+    RECT all{0, 0, kIconSide, kIconSide};
+    ::FillRect(dc, &all, brush);
+    ::DeleteObject(brush);
+    ::DrawIconEx(dc, 0, 0, ::LoadIconW(nullptr, id), kIconSide, kIconSide, 0, nullptr, DI_NORMAL);
+  });
 }
 
 int Geometry(const std::string& caption) {
@@ -121,13 +174,19 @@ int Box(const std::string& title, int seconds) {
   std::string text;
   if (HWND label = ::GetDlgItem(box, kMessageBoxTextId)) text = TextOf(label);
   std::vector<std::string> buttons;
-  bool stop_icon = false;
-  const HICON hand = ::LoadIconW(nullptr, IDI_HAND);
+  std::string icon = "none";
   for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
     const std::string kind = ClassOf(child);
     if (kind == "Button") buttons.push_back(std::to_string(::GetDlgCtrlID(child)));
-    if (kind == "Static" && (::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
-      stop_icon |= reinterpret_cast<HICON>(::SendMessageW(child, STM_GETICON, 0, 0)) == hand;
+    if (kind != "Static" || (::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) continue;
+    const std::vector<std::uint32_t> shown = ShownIcon(child);
+    const std::pair<const wchar_t*, const char*> kinds[] = {{IDI_HAND, "stop"},
+                                                            {IDI_EXCLAMATION, "exclamation"},
+                                                            {IDI_ASTERISK, "information"},
+                                                            {IDI_QUESTION, "question"}};
+    icon = "other";
+    for (const auto& [id, name] : kinds)
+      if (SystemIcon(id, shown.front()) == shown) icon = name;
   }
   HWND owner = ::GetWindow(box, GW_OWNER);
   RECT r{};
@@ -138,7 +197,7 @@ int Box(const std::string& title, int seconds) {
   std::printf("text %s\n", one_line.c_str());
   std::printf("buttons");
   for (const std::string& id : buttons) std::printf(" %s", id.c_str());
-  std::printf("\nstop_icon %d\nowner %s\nowner_enabled %d\n", stop_icon ? 1 : 0,
+  std::printf("\nicon %s\nowner %s\nowner_enabled %d\n", icon.c_str(),
               owner ? TextOf(owner).c_str() : "", owner && ::IsWindowEnabled(owner) ? 1 : 0);
   return 0;
 }
