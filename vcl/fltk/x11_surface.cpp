@@ -12,6 +12,11 @@ constexpr int kPaletteDisplayMaxBits = 8;
 constexpr int kBitsPerPixel32 = 32;
 constexpr int kChannelScale = 257;  // 8-bit channel to X's 16-bit one
 
+// Whether an image's pixels are laid out in the host's byte order.
+bool InHostOrder(const XImage& image) {
+  return image.byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+}
+
 }  // namespace
 
 X11Surface::X11Surface(Display* display, const XVisualInfo& visual, Colormap colormap,
@@ -149,8 +154,7 @@ PixelBlock X11Surface::BeginBlock(const TRect& area) {
   lent_ = image;
   lent_scratch_ = false;
   const XImage* x = image->Image();
-  if (model_ == Model::kPixel32 && x->bits_per_pixel == kBitsPerPixel32 &&
-      x->byte_order == LSBFirst) {
+  if (model_ == Model::kPixel32 && x->bits_per_pixel == kBitsPerPixel32 && InHostOrder(*x)) {
     // The stretch writes straight into the image the server will read.
     return PixelBlock{reinterpret_cast<Pixel32*>(image->Row(0)),
                       x->bytes_per_line / static_cast<int>(sizeof(Pixel32)), area};
@@ -164,8 +168,7 @@ void X11Surface::ConvertInto(const X11Image& image, const PixelBlock& block) con
   XImage* x = image.Image();
   const int width = block.area.Width();
   // Rows in the host's byte order are written directly; anything else goes through Xlib.
-  const bool host_order =
-      x->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+  const bool host_order = InHostOrder(*x);
   for (int y = 0; y < block.area.Height(); ++y) {
     const Pixel32* row = block.pixels + y * block.stride;
     if (host_order && x->bits_per_pixel == 16) {
