@@ -1,6 +1,8 @@
 """What runs leave in the program: resident memory, open files, X resources and shared-memory
-segments are after three runs what they were after one."""
+segments are after three runs what they were after one, and after a run an error stopped what
+they were before it."""
 
+import os
 import unittest
 
 import e2e_support as e2e
@@ -62,6 +64,27 @@ class Resources(unittest.TestCase):
                              "resident memory after each run: %s bytes" % resident)
         self.assertEqual(s.opens.runs(), [(e2e.RISING_FILE, 5001), (e2e.FALLING_FILE, 4501)] * RUNS)
 
+    def test_runs_stopped_by_an_error_hold_nothing_afterwards(self):
+        s = self.s
+        s.start()
+        idle_files = s.open_files()
+        idle_x = s.x_resources()
+        # Sweep 2's picture is missing: each run stops after all of sweep 1, inside a frame.
+        os.replace(s.path(e2e.FALLING_FILE), os.path.join(s.scratch, "falling.bmp"))
+        after = []
+        for run in range(2):
+            s.click_button()
+            box = s.wait_for_box()
+            s.wait_for_opens((run + 1) * 5001)  # read them before the next run's pile up
+            s.dismiss_box(box)
+            self.assertEqual(s.open_files(), idle_files, "after run %d" % (run + 1))
+            self.assertEqual(s.shared_segments(), [], "after run %d" % (run + 1))
+            after.append(s.x_resources())
+        self.assertEqual(s.opens.runs(), [(e2e.RISING_FILE, 2 * 5001)])
+        # The run's drawing context went back; the box's first showing may leave the toolkit's
+        # caches (fonts, keyboard map), but a second box adds nothing to them.
+        self.assertEqual(after[0].get("GC"), idle_x.get("GC"))
+        self.assertEqual(after[1], after[0])
 
 if __name__ == "__main__":
     unittest.main()
