@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test run deps bench clean fuzz sanitize windows dist
+.PHONY: all build test run deps bench clean fuzz sanitize windows dist windows-bench
 
 all: build
 
@@ -46,6 +46,10 @@ windows:
 
 dist: windows
 	bash scripts/windows-dist.sh $(WIN32_BUILD)
+
+# A frame on the real window: the Windows program under Wine beside the Linux program.
+windows-bench: build windows
+	bash scripts/windows-bench.sh $(BUILD) $(WIN32_BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -34,12 +34,14 @@ std::vector<std::uint8_t> ReadPictureFile(const std::string& name) {
   if (file.get() == INVALID_HANDLE_VALUE) throw EFOpenError(name);
   // Pipes, consoles and devices open too; only a file on disk is a picture.
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) throw EFOpenError(name);
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(file.get(), &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+  // The standard information only: the fuller GetFileInformationByHandle also asks for the
+  // volume's serial number, which costs more than the rest of a frame under Wine.
+  FILE_STANDARD_INFO info{};
+  if (!::GetFileInformationByHandleEx(file.get(), FileStandardInfo, &info, sizeof info) ||
+      info.Directory || info.EndOfFile.QuadPart < 0)
     throw EFOpenError(name);
 
-  const std::uint64_t size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  const auto size = static_cast<std::uint64_t>(info.EndOfFile.QuadPart);
   if (size > std::numeric_limits<std::size_t>::max()) throw EOSError::NotEnoughMemory();
   std::vector<std::uint8_t> bytes;
   try {
