@@ -351,8 +351,10 @@ class Session:
         subprocess.run(["xdotool", *args], env=self.env, check=True)
 
     def click_at(self, x, y, repeat=1):
-        self.xdotool("mousemove", "--sync", str(x), str(y))
-        self.xdotool("click", "--repeat", str(repeat), "--delay", "40", "1")
+        # One xdotool, so the move reaches the server before the click. (Its --sync would wait
+        # for a move that never comes when the pointer is already there.)
+        self.xdotool("mousemove", str(x), str(y), "click", "--repeat", str(repeat), "--delay",
+                     "40", "1")
 
     def click_button(self, repeat=1):
         left, top, right, bottom = BUTTON_AREA
@@ -361,9 +363,8 @@ class Session:
 
     def keys(self, *names):
         # Keys go to the window under the pointer when no window manager sets the focus.
-        self.xdotool("mousemove", "--sync", str(self.main["x"] + 400), str(self.main["y"] + 300))
-        self.xdotool("windowfocus", "--sync", self.main["id"])
-        self.xdotool("key", "--delay", "40", *names)
+        self.xdotool("mousemove", str(self.main["x"] + 400), str(self.main["y"] + 300),
+                     "windowfocus", "--sync", self.main["id"], "key", "--delay", "40", *names)
 
     def resize(self, width, height):
         self.xdotool("windowsize", "--sync", self.main["id"], str(width), str(height))
