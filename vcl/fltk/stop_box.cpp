@@ -77,17 +77,11 @@ void CloseBox(Fl_Widget*, void* box) { static_cast<Fl_Window*>(box)->hide(); }
 
 void RunStopBox(const std::string& caption, const std::string& text) {
   fl_font(kTextFont, kTextSize);
+  // Lines longer than the widest allowed wrap; the measure gives the width the lines take.
   int text_w = kMaxTextWidth, text_h = 0;
   fl_measure(text.c_str(), text_w, text_h, 0);
   text_w = std::clamp(text_w, kMinTextWidth, kMaxTextWidth);
   text_h = std::max(text_h, kIconSize);
-  if (text_w == kMaxTextWidth) {
-    // Long lines wrap: measure again at the widest allowed.
-    int wrapped_w = kMaxTextWidth;
-    text_h = 0;
-    fl_measure(text.c_str(), wrapped_w, text_h, 0);
-    text_h = std::max(text_h, kIconSize);
-  }
 
   const int width = kMargin + kIconSize + kIconTextGap + text_w + kMargin;
   const int height = kMargin + text_h + kMargin + kButtonHeight + kMargin;
