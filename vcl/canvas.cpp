@@ -54,7 +54,9 @@ void TCanvas::StretchDraw(const TRect& rect, const TBitmap& picture) {
   const TRect clip = Intersect(rect, surface_.ClientRect());
   if (clip.IsEmpty()) return;
   const int display_bits = surface_.DisplayBitsPerPixel();
-  if (display_bits <= kPaletteDisplayMaxBits && picture.BitsPerPixel() > display_bits)
+  // Averaging only changes anything where the picture is scaled.
+  const bool scaled = picture.Width() != rect.Width() || picture.Height() != rect.Height();
+  if (scaled && display_bits <= kPaletteDisplayMaxBits && picture.BitsPerPixel() > display_bits)
     StretchAveraged(rect, clip, picture);
   else
     StretchNearest(rect, clip, picture);
@@ -104,15 +106,17 @@ void TCanvas::StretchAveraged(const TRect& rect, const TRect& clip, const TBitma
   };
   // Each destination pixel averages the box of source pixels under it, sampled one box row at a
   // time: memory stays within one box's width, however wide the picture.
+  spans_.clear();
+  for (std::int32_t x = clip.Left; x < clip.Right; ++x)
+    spans_.push_back(span_of(x - rect.Left, src_w, dst_w));
   PixelBlock block = surface_.BeginBlock(clip);
   for (std::int32_t y = clip.Top; y < clip.Bottom; ++y) {
     const auto [row_first, row_last] = span_of(y - rect.Top, src_h, dst_h);
     Pixel32* out = block.pixels + (y - clip.Top) * block.stride;
-    for (std::int32_t x = clip.Left; x < clip.Right; ++x) {
-      const auto [col_first, col_last] = span_of(x - rect.Left, src_w, dst_w);
+    for (const auto& [col_first, col_last] : spans_) {
       const std::size_t box_width = static_cast<std::size_t>(col_last - col_first);
       row_.resize(box_width);
-      std::uint64_t r = 0, g = 0, b = 0;
+      std::uint64_t r = 0, g = 0, b = 0;  // a box may hold the whole picture
       for (std::int32_t row = row_first; row < row_last; ++row) {
         picture.SampleRun(row, col_first, row_);
         for (const Pixel32 p : row_) {
@@ -122,8 +126,7 @@ void TCanvas::StretchAveraged(const TRect& rect, const TRect& clip, const TBitma
         }
       }
       const std::uint64_t count = box_width * static_cast<std::uint64_t>(row_last - row_first);
-      out[x - clip.Left] =
-          static_cast<Pixel32>(((r / count) << 16) | ((g / count) << 8) | (b / count));
+      *out++ = static_cast<Pixel32>(((r / count) << 16) | ((g / count) << 8) | (b / count));
     }
   }
   surface_.Present(block);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "vcl/bitmap.h"
@@ -52,4 +53,5 @@ class TCanvas {
   // Scratch kept between calls so that a frame allocates nothing.
   std::vector<std::int32_t> columns_;
   std::vector<Pixel32> row_;
+  std::vector<std::pair<std::int32_t, std::int32_t>> spans_;
 };

@@ -103,6 +103,18 @@ TEST(Canvas, OnAPaletteDisplayADeeperPictureIsAveraged) {
   EXPECT_EQ(true_color.At(0, 0), ColorToPixel(RGB(200, 100, 50)));
 }
 
+TEST(Canvas, OnAPaletteDisplayEachPixelAveragesTheBoxUnderItAndAnUnscaledPictureIsCopied) {
+  const TBitmap picture =
+      Picture(4, 1, {RGB(0, 0, 0), RGB(100, 0, 0), RGB(0, 50, 0), RGB(0, 150, 6)});
+  OffscreenWindow window(8, 2, kForm, 8);
+  TCanvas canvas(window);
+  canvas.StretchDraw({0, 0, 2, 1}, picture);
+  EXPECT_EQ(window.At(0, 0), ColorToPixel(RGB(50, 0, 0)));
+  EXPECT_EQ(window.At(1, 0), ColorToPixel(RGB(0, 100, 3)));
+  canvas.StretchDraw({4, 1, 8, 2}, picture);
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(window.At(4 + x, 1), ColorToPixel(picture.Pixel(x, 0)));
+}
+
 TEST(Canvas, TheDrawingContextIsTakenAtTheFirstCallAndHeldUntilReleased) {
   OffscreenWindow window(4, 4, kForm);
   TCanvas canvas(window);
