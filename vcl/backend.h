@@ -27,7 +27,7 @@ inline constexpr int kShowNormal = 1;
 inline constexpr int kShowMaximized = 3;
 inline constexpr int kShowMinNoActive = 7;
 
-struct FormSpec {
+struct FormParams {
   std::string caption;
   int left = 0, top = 0;      // screen pixels
   int width = 0, height = 0;  // outer size, frame included
@@ -38,7 +38,7 @@ struct FormSpec {
   int scroll_width = 0, scroll_height = 0;
 };
 
-struct ButtonSpec {
+struct ButtonParams {
   std::string caption;
   TRect bounds;  // client pixels
   TFont font;
@@ -51,7 +51,7 @@ class NativeForm {
   virtual Surface& ClientSurface() = 0;
   // A push button, the window's tab stop, focused whenever the window is activated; a mouse
   // click, Space, or Enter without modifiers while it has the focus calls `on_click`.
-  virtual void AddButton(const ButtonSpec& spec, std::function<void()> on_click) = 0;
+  virtual void AddButton(const ButtonParams& params, std::function<void()> on_click) = 0;
   // Shows the window at its stored place: maximised for kShowMaximized, minimised without
   // activation for kShowMinNoActive, normally for every other value.
   virtual void Show(int show_command) = 0;
@@ -60,7 +60,7 @@ class NativeForm {
 // Runtime set-up before anything else: extended precision, round to nearest (x87 0x1332).
 void InitializeRuntime();
 // The main window, created hidden.
-std::unique_ptr<NativeForm> CreateForm(const FormSpec& spec);
+std::unique_ptr<NativeForm> CreateForm(const FormParams& params);
 // Handles messages, waiting when idle, until the main window is closed.
 void RunMessageLoop();
 // A modal box owned by the application: stop icon, one OK button, the program's windows

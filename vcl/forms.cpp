@@ -76,29 +76,29 @@ void TForm::CreateHandle() {
     }
   }
 
-  backend::FormSpec spec;
-  spec.caption = Caption;
-  spec.left = Left;
-  spec.top = Top;
-  spec.width = Width;
-  spec.height = Height;
-  spec.color = Color;
-  spec.font = Font;
-  spec.auto_scroll = AutoScroll;
+  backend::FormParams params;
+  params.caption = Caption;
+  params.left = Left;
+  params.top = Top;
+  params.width = Width;
+  params.height = Height;
+  params.color = Color;
+  params.font = Font;
+  params.auto_scroll = AutoScroll;
   for (auto& b : buttons_) {
-    spec.scroll_width = std::max(spec.scroll_width, b->Left + b->Width);
-    spec.scroll_height = std::max(spec.scroll_height, b->Top + b->Height);
+    params.scroll_width = std::max(params.scroll_width, b->Left + b->Width);
+    params.scroll_height = std::max(params.scroll_height, b->Top + b->Height);
   }
-  native_ = backend::CreateForm(spec);
+  native_ = backend::CreateForm(params);
   canvas_ = std::make_unique<TCanvas>(native_->ClientSurface());
   Canvas = canvas_.get();
   for (auto& b : buttons_) {
     TButton* button = b.get();
     native_->AddButton(
-        backend::ButtonSpec{button->Caption,
-                            TRect{button->Left, button->Top, button->Left + button->Width,
-                                  button->Top + button->Height},
-                            Font},
+        backend::ButtonParams{button->Caption,
+                              TRect{button->Left, button->Top, button->Left + button->Width,
+                                    button->Top + button->Height},
+                              Font},
         [this, button] { DispatchClick(*button); });
   }
 }

@@ -17,25 +17,25 @@ namespace {
 
 constexpr TRect kButton{24, 24, 113, 65};
 
-backend::FormSpec DesignedForm() {
-  backend::FormSpec spec;
-  spec.caption = "Quenla et une feuille dans le vent";
-  spec.left = 192;
-  spec.top = 114;
-  spec.width = 696;
-  spec.height = 480;
-  spec.color = clBtnFace;
-  spec.auto_scroll = true;
-  spec.scroll_width = kButton.Right;
-  spec.scroll_height = kButton.Bottom;
-  return spec;
+backend::FormParams DesignedForm() {
+  backend::FormParams params;
+  params.caption = "Quenla et une feuille dans le vent";
+  params.left = 192;
+  params.top = 114;
+  params.width = 696;
+  params.height = 480;
+  params.color = clBtnFace;
+  params.auto_scroll = true;
+  params.scroll_width = kButton.Right;
+  params.scroll_height = kButton.Bottom;
+  return params;
 }
 
 class Win32Window : public ::testing::Test {
  protected:
   void SetUp() override {
     window_ = std::make_unique<win32::MainWindow>(DesignedForm());
-    window_->AddButton(backend::ButtonSpec{"Start with Ti", kButton, TFont{}},
+    window_->AddButton(backend::ButtonParams{"Start with Ti", kButton, TFont{}},
                        [this] { ++clicks_; });
     main_ = window_->Handle();
     button_ = window_->ButtonHandles().front();

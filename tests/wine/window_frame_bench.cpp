@@ -31,17 +31,17 @@ double Microseconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::micro>(to - from).count();
 }
 
-backend::FormSpec DesignedForm() {
-  backend::FormSpec spec;
-  spec.caption = "Quenla et une feuille dans le vent";
-  spec.left = 192;
-  spec.top = 114;
-  spec.width = 696;
-  spec.height = 480;
-  spec.color = clBtnFace;
-  spec.scroll_width = kButton.Right;
-  spec.scroll_height = kButton.Bottom;
-  return spec;
+backend::FormParams DesignedForm() {
+  backend::FormParams params;
+  params.caption = "Quenla et une feuille dans le vent";
+  params.left = 192;
+  params.top = 114;
+  params.width = 696;
+  params.height = 480;
+  params.color = clBtnFace;
+  params.scroll_width = kButton.Right;
+  params.scroll_height = kButton.Bottom;
+  return params;
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   const std::int32_t pacing = argc > 2 ? std::max(0, std::atoi(argv[2])) : kPacingSteps;
   backend::InitializeRuntime();
   std::unique_ptr<backend::NativeForm> form = backend::CreateForm(DesignedForm());
-  form->AddButton(backend::ButtonSpec{"Start with Ti", kButton, TFont{}}, [] {});
+  form->AddButton(backend::ButtonParams{"Start with Ti", kButton, TFont{}}, [] {});
   form->Show(backend::kShowNormal);
   std::this_thread::sleep_for(kSettle);
 

@@ -60,9 +60,9 @@ FltkForm* g_main_form = nullptr;
 
 class FltkForm : public backend::NativeForm {
  public:
-  explicit FltkForm(const backend::FormSpec& spec)
-      : form_color_(spec.color == clBtnFace ? kButtonFace : spec.color & 0x00FFFFFFu),
-        window_(std::make_unique<MainWindow>(spec, ToFlColor(form_color_))),
+  explicit FltkForm(const backend::FormParams& params)
+      : form_color_(params.color == clBtnFace ? kButtonFace : params.color & 0x00FFFFFFu),
+        window_(std::make_unique<MainWindow>(params, ToFlColor(form_color_))),
         surface_(fl_display, *fl_visual, fl_colormap, kButtonFace) {
     window_->OnClientResized([this](int w, int h) { surface_.SetClientSize(w, h); });
     if (!g_main_form) g_main_form = this;
@@ -73,10 +73,10 @@ class FltkForm : public backend::NativeForm {
 
   Surface& ClientSurface() override { return surface_; }
 
-  void AddButton(const backend::ButtonSpec& spec, std::function<void()> on_click) override {
-    LayoutButton& button = window_->AddButton(spec, ToFlColor(form_color_));
-    button.labelfont(FaceOf(spec.font));
-    button.labelsize(SizeOf(spec.font));
+  void AddButton(const backend::ButtonParams& params, std::function<void()> on_click) override {
+    LayoutButton& button = window_->AddButton(params, ToFlColor(form_color_));
+    button.labelfont(FaceOf(params.font));
+    button.labelsize(SizeOf(params.font));
     button.labelcolor(FL_BLACK);
     clicks_.push_back(std::move(on_click));
     button.callback(OnButton, &clicks_.back());
@@ -128,9 +128,9 @@ void InitializeRuntime() {
 #endif
 }
 
-std::unique_ptr<NativeForm> CreateForm(const FormSpec& spec) {
+std::unique_ptr<NativeForm> CreateForm(const FormParams& params) {
   OpenDisplay();
-  return std::make_unique<FltkForm>(spec);
+  return std::make_unique<FltkForm>(params);
 }
 
 void RunMessageLoop() {

@@ -116,13 +116,13 @@ void ClientArea::show() {
 
 void ClientArea::RepaintAll() { damage(FL_DAMAGE_EXPOSE, 0, 0, w(), h()); }
 
-MainWindow::MainWindow(const backend::FormSpec& spec, Fl_Color form_color)
-    : Fl_Window(spec.left, spec.top, std::max(spec.width - kClassicFrameWidth, kSmallestSize),
-                std::max(spec.height - kClassicFrameHeight, kSmallestSize)),
+MainWindow::MainWindow(const backend::FormParams& params, Fl_Color form_color)
+    : Fl_Window(params.left, params.top, std::max(params.width - kClassicFrameWidth, kSmallestSize),
+                std::max(params.height - kClassicFrameHeight, kSmallestSize)),
       form_color_(form_color),
-      extent_width_(spec.auto_scroll ? spec.scroll_width : 0),
-      extent_height_(spec.auto_scroll ? spec.scroll_height : 0) {
-  copy_label(spec.caption.c_str());
+      extent_width_(params.auto_scroll ? params.scroll_width : 0),
+      extent_height_(params.auto_scroll ? params.scroll_height : 0) {
+  copy_label(params.caption.c_str());
   color(form_color);
   box(FL_FLAT_BOX);
   force_position(1);
@@ -144,18 +144,18 @@ MainWindow::MainWindow(const backend::FormSpec& spec, Fl_Color form_color)
   Relayout();
 }
 
-LayoutButton& MainWindow::AddButton(const backend::ButtonSpec& spec, Fl_Color form_color) {
+LayoutButton& MainWindow::AddButton(const backend::ButtonParams& params, Fl_Color form_color) {
   client_->begin();
-  button_host_ =
-      new Fl_Window(spec.bounds.Left, spec.bounds.Top, spec.bounds.Width(), spec.bounds.Height());
+  button_host_ = new Fl_Window(params.bounds.Left, params.bounds.Top, params.bounds.Width(),
+                               params.bounds.Height());
   button_host_->box(FL_FLAT_BOX);
   button_host_->color(form_color);
   button_host_->callback(IgnoreCloseRequest);
-  button_ = new LayoutButton(spec.bounds.Width(), spec.bounds.Height(), spec.caption.c_str());
+  button_ = new LayoutButton(params.bounds.Width(), params.bounds.Height(), params.caption.c_str());
   button_->color(form_color);
   button_host_->end();
   client_->end();
-  button_bounds_ = spec.bounds;
+  button_bounds_ = params.bounds;
   Relayout();
   return *button_;
 }

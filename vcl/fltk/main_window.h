@@ -33,9 +33,9 @@ class ClientArea : public Fl_Window {
 
 class MainWindow : public Fl_Window {
  public:
-  MainWindow(const backend::FormSpec& spec, Fl_Color form_color);
+  MainWindow(const backend::FormParams& params, Fl_Color form_color);
 
-  LayoutButton& AddButton(const backend::ButtonSpec& spec, Fl_Color form_color);
+  LayoutButton& AddButton(const backend::ButtonParams& params, Fl_Color form_color);
   ClientArea& Client() { return *client_; }
   // Called whenever the client area's size changes.
   void OnClientResized(std::function<void(int width, int height)> listener);

@@ -34,9 +34,9 @@ State& state() {
 
 class OffscreenForm : public backend::NativeForm {
  public:
-  explicit OffscreenForm(const backend::FormSpec& spec)
-      : window_(spec.width - offscreen::kFrameWidth, spec.height - offscreen::kFrameHeight,
-                spec.color) {
+  explicit OffscreenForm(const backend::FormParams& params)
+      : window_(params.width - offscreen::kFrameWidth, params.height - offscreen::kFrameHeight,
+                params.color) {
     state().window = &window_;
     state().buttons.clear();
   }
@@ -47,8 +47,8 @@ class OffscreenForm : public backend::NativeForm {
     }
   }
   Surface& ClientSurface() override { return window_; }
-  void AddButton(const backend::ButtonSpec& spec, std::function<void()> on_click) override {
-    window_.AddChild(spec.bounds);
+  void AddButton(const backend::ButtonParams& params, std::function<void()> on_click) override {
+    window_.AddChild(params.bounds);
     state().buttons.push_back(std::move(on_click));
   }
   void Show(int show_command) override { state().shown = show_command; }
@@ -87,8 +87,8 @@ namespace backend {
 
 void InitializeRuntime() {}
 
-std::unique_ptr<NativeForm> CreateForm(const FormSpec& spec) {
-  return std::make_unique<OffscreenForm>(spec);
+std::unique_ptr<NativeForm> CreateForm(const FormParams& params) {
+  return std::make_unique<OffscreenForm>(params);
 }
 
 void RunMessageLoop() {

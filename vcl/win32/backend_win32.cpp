@@ -27,8 +27,8 @@ namespace backend {
 
 void InitializeRuntime() { win32::SetExtendedPrecision(); }
 
-std::unique_ptr<NativeForm> CreateForm(const FormSpec& spec) {
-  auto form = std::make_unique<TrackedMainWindow>(spec);
+std::unique_ptr<NativeForm> CreateForm(const FormParams& params) {
+  auto form = std::make_unique<TrackedMainWindow>(params);
   if (main_window == nullptr) main_window = form->Handle();
   return form;
 }

@@ -66,14 +66,14 @@ GdiObject<HFONT> MainWindow::CreateLayoutFont(const TFont& font) {
                                         DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
 }
 
-MainWindow::MainWindow(const backend::FormSpec& spec)
-    : auto_scroll_(spec.auto_scroll),
-      scroll_width_(spec.scroll_width),
-      scroll_height_(spec.scroll_height) {
-  const std::wstring caption = Widen(spec.caption);
+MainWindow::MainWindow(const backend::FormParams& params)
+    : auto_scroll_(params.auto_scroll),
+      scroll_width_(params.scroll_width),
+      scroll_height_(params.scroll_height) {
+  const std::wstring caption = Widen(params.caption);
   const HWND created = ::CreateWindowExW(
-      0, FormClassFor(spec.color, &MainWindow::WindowProc), caption.c_str(), kFormStyle, spec.left,
-      spec.top, spec.width, spec.height, nullptr, nullptr, ThisModule(), this);
+      0, FormClassFor(params.color, &MainWindow::WindowProc), caption.c_str(), kFormStyle,
+      params.left, params.top, params.width, params.height, nullptr, nullptr, ThisModule(), this);
   if (created == nullptr) ThrowOutOfResources(::GetLastError());
   window_ = created;
   surface_ = std::make_unique<WindowSurface>(window_);
@@ -93,15 +93,15 @@ std::vector<HWND> MainWindow::ButtonHandles() const {
   return handles;
 }
 
-void MainWindow::AddButton(const backend::ButtonSpec& spec, std::function<void()> on_click) {
+void MainWindow::AddButton(const backend::ButtonParams& params, std::function<void()> on_click) {
   Button button;
-  button.font = CreateLayoutFont(spec.font);
+  button.font = CreateLayoutFont(params.font);
   button.on_click = std::move(on_click);
-  const std::wstring caption = Widen(spec.caption);
+  const std::wstring caption = Widen(params.caption);
   const int id = kFirstButtonId + static_cast<int>(buttons_.size());
   button.handle = ::CreateWindowExW(
-      0, kButtonClass, caption.c_str(), kButtonStyle, spec.bounds.Left - scroll_x_,
-      spec.bounds.Top - scroll_y_, spec.bounds.Width(), spec.bounds.Height(), window_,
+      0, kButtonClass, caption.c_str(), kButtonStyle, params.bounds.Left - scroll_x_,
+      params.bounds.Top - scroll_y_, params.bounds.Width(), params.bounds.Height(), window_,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ThisModule(), nullptr);
   if (button.handle == nullptr) ThrowOutOfResources(::GetLastError());
   if (button.font)

@@ -17,13 +17,13 @@ namespace win32 {
 class MainWindow : public backend::NativeForm {
  public:
   // Creates the window, hidden. Raises EOutOfResources when the system refuses it.
-  explicit MainWindow(const backend::FormSpec& spec);
+  explicit MainWindow(const backend::FormParams& params);
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
   ~MainWindow() override;
 
   Surface& ClientSurface() override { return *surface_; }
-  void AddButton(const backend::ButtonSpec& spec, std::function<void()> on_click) override;
+  void AddButton(const backend::ButtonParams& params, std::function<void()> on_click) override;
   void Show(int show_command) override;
 
   HWND Handle() const { return window_; }
