@@ -103,7 +103,7 @@ void BM_X11FloorFrame(benchmark::State& state) {
   GC gc = XCreateGC(b.display, b.window, 0, nullptr);
   for (auto _ : state) {
     const auto start = Clock::now();
-    std::vector<std::uint8_t> bytes = ReadPictureFile(kPicture);
+    FileBytes bytes = ReadPictureFile(kPicture);
     benchmark::DoNotOptimize(bytes.data());
     image->Put(b.window, gc, 0, 0, kLeafPictureWidth, kLeafPictureHeight);
     XSync(b.display, False);

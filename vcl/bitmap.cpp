@@ -19,17 +19,17 @@ void TBitmap::LoadFromMemory(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return;
   // Checked before the copy, so that a refused picture costs nothing.
   BmpImage image = ReadBmpLayout(bytes);
-  Adopt(image, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  Adopt(image, FileBytes(bytes.begin(), bytes.end()));
 }
 
-void TBitmap::Load(std::vector<std::uint8_t> bytes) {
+void TBitmap::Load(FileBytes bytes) {
   Clear();
   if (bytes.empty()) return;
   BmpImage image = ReadBmpLayout(bytes);
   Adopt(image, std::move(bytes));
 }
 
-void TBitmap::Adopt(BmpImage& image, std::vector<std::uint8_t> bytes) {
+void TBitmap::Adopt(BmpImage& image, FileBytes bytes) {
   if (image.compression == kBiRle8 || image.compression == kBiRle4)
     bytes = ExpandRunLengths(image, bytes);
   bytes_ = std::move(bytes);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vcl/bmp_reader.h"
+#include "vcl/file_bytes.h"
 #include "vcl/types.h"
 
 class TBitmap {
@@ -47,13 +48,13 @@ class TBitmap {
   void SampleRun(int row, int first_column, std::span<Pixel32> out) const;
 
  private:
-  void Load(std::vector<std::uint8_t> bytes);
+  void Load(FileBytes bytes);
   // Takes the checked bytes; run-length pictures are expanded here, once per load.
-  void Adopt(BmpImage& image, std::vector<std::uint8_t> bytes);
+  void Adopt(BmpImage& image, FileBytes bytes);
   void Clear() noexcept;
 
   // The file's bytes (or, for a run-length picture, its expanded indices) and the reader's
   // layout of them (vcl/bmp_reader.h).
-  std::vector<std::uint8_t> bytes_;
+  FileBytes bytes_;
   BmpImage image_;
 };

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "vcl/file_bytes.h"
 #include "vcl/types.h"
 
 // A little-endian reader over a byte range. Every read is checked: reading past the end raises
@@ -156,7 +157,7 @@ BmpImage ReadBmpLayout(std::span<const std::uint8_t> bytes);
 // bottom-up, and rewrites `image` to describe that buffer (kIndexed8, offset 0). Pixels the data
 // never writes (skipped by a delta or an early end of line, or past the end of the data) keep
 // colour table entry 0; runs past a row's end are clipped.
-std::vector<std::uint8_t> ExpandRunLengths(BmpImage& image, std::span<const std::uint8_t> bytes);
+FileBytes ExpandRunLengths(BmpImage& image, std::span<const std::uint8_t> bytes);
 
 // Decoding pixels from `bytes`, laid out as `image` says. `row` counts from the top.
 Pixel32 BmpPixel(const BmpImage& image, std::span<const std::uint8_t> bytes, int x, int row);

@@ -18,7 +18,7 @@ constexpr std::uint8_t kDelta = 2;
 
 class RunWriter {
  public:
-  RunWriter(std::vector<std::uint8_t>& pixels, std::size_t width, std::size_t height)
+  RunWriter(FileBytes& pixels, std::size_t width, std::size_t height)
       : pixels_(pixels), width_(width), height_(height) {}
 
   bool Done() const { return y_ >= height_; }
@@ -43,7 +43,7 @@ class RunWriter {
   }
 
  private:
-  std::vector<std::uint8_t>& pixels_;
+  FileBytes& pixels_;
   std::size_t width_;
   std::size_t height_;
   std::size_t x_ = 0;
@@ -111,11 +111,11 @@ void Expand(std::span<const std::uint8_t> data, bool four_bit, RunWriter& out) {
 
 }  // namespace
 
-std::vector<std::uint8_t> ExpandRunLengths(BmpImage& image, std::span<const std::uint8_t> bytes) {
+FileBytes ExpandRunLengths(BmpImage& image, std::span<const std::uint8_t> bytes) {
   const std::size_t width = static_cast<std::size_t>(image.width);
   const std::size_t height = static_cast<std::size_t>(image.height);
   // Bounded by kMaxDecodedBytes: ReadBmpLayout refused anything larger.
-  std::vector<std::uint8_t> pixels(width * height, 0);
+  FileBytes pixels(width * height, 0);
   RunWriter out(pixels, width, height);
   const std::span<const std::uint8_t> data = image.pixel_offset < bytes.size()
                                                  ? bytes.subspan(image.pixel_offset)

@@ -13,9 +13,9 @@
 
 namespace {
 
-const std::vector<std::uint8_t> kBytes = {'B', 'M', 0, 1, 2, 3, 0xFF, 0x80};
+const FileBytes kBytes = {'B', 'M', 0, 1, 2, 3, 0xFF, 0x80};
 
-void WriteBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+void WriteBytes(const std::string& name, const FileBytes& bytes) {
   const std::wstring wide = win32::Widen(name);
   HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -26,14 +26,14 @@ class FileDescriptor {
 
 }  // namespace
 
-std::vector<std::uint8_t> ReadPictureFile(const std::string& name) {
+FileBytes ReadPictureFile(const std::string& name) {
   // O_NONBLOCK keeps a FIFO from blocking the open; the type check below then refuses it.
   FileDescriptor file(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (file.get() < 0) throw EFOpenError(name);
   struct stat info {};
   if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) throw EFOpenError(name);
 
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+  FileBytes bytes(static_cast<std::size_t>(info.st_size));
   std::size_t filled = 0;
   // The file may shrink or grow while it is read: take what is there, up to its stated size.
   while (filled < bytes.size()) {

@@ -27,7 +27,7 @@ class FileHandle {
 
 }  // namespace
 
-std::vector<std::uint8_t> ReadPictureFile(const std::string& name) {
+FileBytes ReadPictureFile(const std::string& name) {
   const std::wstring wide = win32::Widen(name);
   FileHandle file(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -43,7 +43,7 @@ std::vector<std::uint8_t> ReadPictureFile(const std::string& name) {
 
   const auto size = static_cast<std::uint64_t>(info.EndOfFile.QuadPart);
   if (size > std::numeric_limits<std::size_t>::max()) throw EOSError::NotEnoughMemory();
-  std::vector<std::uint8_t> bytes;
+  FileBytes bytes;
   try {
     bytes.resize(static_cast<std::size_t>(size));
   } catch (const std::bad_alloc&) {
