@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/support/bmp_writer.h"
+#include "tests/wine/designed_form.h"
 #include "vcl/bitmap.h"
 #include "vcl/canvas.h"
 #include "vcl/exception.h"
@@ -15,21 +16,7 @@
 
 namespace {
 
-constexpr TRect kButton{24, 24, 113, 65};
-
-backend::FormParams DesignedForm() {
-  backend::FormParams params;
-  params.caption = "Quenla et une feuille dans le vent";
-  params.left = 192;
-  params.top = 114;
-  params.width = 696;
-  params.height = 480;
-  params.color = clBtnFace;
-  params.auto_scroll = true;
-  params.scroll_width = kButton.Right;
-  params.scroll_height = kButton.Bottom;
-  return params;
-}
+constexpr TRect kButton = kDesignedButton;
 
 class Win32Window : public ::testing::Test {
  protected:

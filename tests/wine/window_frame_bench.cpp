@@ -15,6 +15,7 @@
 
 #include "animation/leaf_path.h"
 #include "animation/leaf_run.h"
+#include "tests/wine/designed_form.h"
 #include "vcl/backend.h"
 #include "vcl/bitmap.h"
 #include "vcl/canvas.h"
@@ -23,25 +24,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr TRect kButton{24, 24, 113, 65};
+constexpr TRect kButton = kDesignedButton;
 // Time for the window system to put the new window on the screen before frames go to it.
 constexpr auto kSettle = std::chrono::milliseconds(500);
 
 double Microseconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::micro>(to - from).count();
-}
-
-backend::FormParams DesignedForm() {
-  backend::FormParams params;
-  params.caption = "Quenla et une feuille dans le vent";
-  params.left = 192;
-  params.top = 114;
-  params.width = 696;
-  params.height = 480;
-  params.color = clBtnFace;
-  params.scroll_width = kButton.Right;
-  params.scroll_height = kButton.Bottom;
-  return params;
 }
 
 }  // namespace
