@@ -1,9 +1,12 @@
-// Draws the two bundled pictures into a folder: quenla_draw_leaves OUTDIR
+// Draws the two bundled pictures and the icon files into a folder: quenla_draw_leaves OUTDIR
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "assets/icon_files.h"
 #include "assets/leaf_drawing.h"
 
 namespace {
@@ -18,6 +21,15 @@ bool WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_
   return static_cast<bool>(file);
 }
 
+bool Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  if (!WriteBytes(path, bytes)) {
+    std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
+    return false;
+  }
+  std::printf("%s\n", path.string().c_str());
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -28,13 +40,21 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argv[1];
   std::error_code error;
   std::filesystem::create_directories(folder, error);
+  std::filesystem::create_directories(folder / "icons", error);
   for (leaf_art::LeafPicture which : leaf_art::kAllPictures) {
     const std::filesystem::path path = folder / std::string(leaf_art::FileName(which));
-    if (!WriteBytes(path, leaf_art::EncodeBmp24(leaf_art::DrawLeafPicture(which)))) {
-      std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
-      return EXIT_FAILURE;
-    }
-    std::printf("%s\n", path.string().c_str());
+    if (!Write(path, leaf_art::EncodeBmp24(leaf_art::DrawLeafPicture(which)))) return EXIT_FAILURE;
   }
+  std::vector<leaf_art::Icon> windows_icons;
+  for (int size : leaf_art::kDesktopIconSizes) {
+    leaf_art::Icon icon = leaf_art::DrawLeafIcon(size);
+    if (!Write(folder / leaf_art::DesktopIconFileName(size), leaf_art::EncodePng(icon)))
+      return EXIT_FAILURE;
+    if (std::ranges::find(leaf_art::kWindowsIconSizes, size) !=
+        std::end(leaf_art::kWindowsIconSizes))
+      windows_icons.push_back(std::move(icon));
+  }
+  if (!Write(folder / leaf_art::kWindowsIconFileName, leaf_art::EncodeIco(windows_icons)))
+    return EXIT_FAILURE;
   return EXIT_SUCCESS;
 }

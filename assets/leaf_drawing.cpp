@@ -402,6 +402,27 @@ Rgb WithBorder(const Sky& sky, Rgb c, int x, int y) {
   return Mix(c, BorderAt(sky, along, edge), kBorderWeights[edge]);
 }
 
+// The icon is laid out on a square of this many pixels and scaled to each size: the rising
+// leaf's colours on a blade that runs from the lower left corner to the upper right one.
+constexpr int kIconDesignSize = 256;
+constexpr Leaf kIconLeaf = [] {
+  Leaf leaf = kRisingLeaf;
+  leaf.base_x = 72;
+  leaf.base_y = 184;
+  leaf.dir_x = 20;  // 20-21-29: close to the diagonal, and exact
+  leaf.dir_y = -21;
+  leaf.dir_len = 29;
+  leaf.length = 186;
+  leaf.half_width = 62;
+  leaf.bend = -12;
+  leaf.stem_length = 40;
+  leaf.stem_bend = 8;
+  return leaf;
+}();
+
+// At least one sample per design pixel on small icons, so the veins and the rib still weigh in.
+int IconSamplesPerAxis(int size) { return std::max(4, kIconDesignSize / size); }
+
 void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
   out.push_back(static_cast<std::uint8_t>(v));
   out.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -482,6 +503,44 @@ std::vector<std::uint8_t> EncodeBmp24(const Picture& picture) {
     for (std::uint32_t pad = width * 3; pad < stride; ++pad) out.push_back(0);
   }
   return out;
+}
+
+Icon DrawLeafIcon(int size) {
+  const Scene scene{kRisingSky, {}, kIconLeaf, {}};
+  const i64 samples = IconSamplesPerAxis(size);
+  // Sample centres in geometry units of the design square: (2k + 1) / 2 of a sample's width.
+  const i64 span = 2 * samples * size;
+  auto at = [&](int pixel, i64 sample) {
+    return ((pixel * samples + sample) * 2 + 1) * kIconDesignSize * kSub / span;
+  };
+  Icon icon{size, {}};
+  icon.pixels.reserve(static_cast<std::size_t>(size) * size);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      i64 r = 0, g = 0, b = 0, covered = 0;
+      for (i64 sy = 0; sy < samples; ++sy) {
+        for (i64 sx = 0; sx < samples; ++sx) {
+          const LeafPoint p = Locate(scene.leaf, at(x, sx), at(y, sy));
+          if (!p.in_blade && !p.in_stem) continue;
+          const Rgb c = p.in_blade ? BladeAt(scene, p) : StemAt(scene.leaf, p);
+          r += c.r;
+          g += c.g;
+          b += c.b;
+          ++covered;
+        }
+      }
+      if (covered == 0) {
+        icon.pixels.push_back(Rgba{});
+        continue;
+      }
+      const i64 total = samples * samples;
+      icon.pixels.push_back(Rgba{static_cast<int>((r + covered / 2) / covered),
+                                 static_cast<int>((g + covered / 2) / covered),
+                                 static_cast<int>((b + covered / 2) / covered),
+                                 static_cast<int>((covered * 255 + total / 2) / total)});
+    }
+  }
+  return icon;
 }
 
 }  // namespace leaf_art

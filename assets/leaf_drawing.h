@@ -41,4 +41,30 @@ Picture DrawLeafPicture(LeafPicture which);
 // A 24-bit, bottom-up BMP with a 40-byte info header.
 std::vector<std::uint8_t> EncodeBmp24(const Picture& picture);
 
+// ---- the application's icon ------------------------------------------------------------------
+
+// Straight (not premultiplied) alpha, each channel 0..255; alpha 0 is fully transparent.
+struct Rgba {
+  int r = 0;
+  int g = 0;
+  int b = 0;
+  int a = 0;
+  friend constexpr bool operator==(const Rgba&, const Rgba&) = default;
+};
+
+// A square icon, pixels row by row from the top.
+struct Icon {
+  int size = 0;
+  std::vector<Rgba> pixels;
+
+  const Rgba& At(int x, int y) const { return pixels[static_cast<std::size_t>(y * size + x)]; }
+};
+
+// The sizes installed for the desktop, and the ones the Windows program carries.
+inline constexpr int kDesktopIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+inline constexpr int kWindowsIconSizes[] = {16, 32, 48, 256};
+
+// The rising leaf alone on a transparent square, size by size pixels, 16 <= size <= 256.
+Icon DrawLeafIcon(int size);
+
 }  // namespace leaf_art
