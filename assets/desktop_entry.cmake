@@ -1,6 +1,6 @@
 # Writes the desktop entry at install time, when the real prefix is known, and installs it.
-# Expects QUENLA_DESKTOP_TEMPLATE, QUENLA_DESKTOP_OUTPUT, QUENLA_LAUNCHER (relative to the
-# prefix), QUENLA_PICTURE_DIR (relative to the prefix) and QUENLA_APPLICATIONS_DIR (likewise).
+# Expects QUENLA_DESKTOP_TEMPLATE, QUENLA_DESKTOP_OUTPUT, QUENLA_APPLICATION_ID, QUENLA_LAUNCHER
+# (relative to the prefix), QUENLA_PICTURE_DIR (likewise) and QUENLA_APPLICATIONS_DIR (likewise).
 
 function(quenla_resolve out path)
   if(IS_ABSOLUTE "${path}")

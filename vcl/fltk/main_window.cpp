@@ -4,10 +4,16 @@
 #include "vcl/fltk/main_window.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_RGB_Image.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "assets/icon_files.h"
+#include "assets/leaf_drawing.h"
 
 namespace {
 
@@ -35,6 +41,38 @@ void KeepContentsOnResize(const Fl_Window& window) {
   XSetWindowAttributes attributes{};
   attributes.bit_gravity = NorthWestGravity;
   XChangeWindowAttributes(fl_display, fl_xid(&window), CWBitGravity, &attributes);
+}
+
+// The window's class names the application, so that a dock ties the window to the desktop entry
+// (its StartupWMClass). FLTK keeps only a class's leading letters and capitalises it, hence
+// Xlib's own call, made once the window exists.
+void SetApplicationClass(const Fl_Window& window) {
+  static char name[] = "quenla";
+  static char app_class[sizeof leaf_art::kApplicationId];
+  std::copy(std::begin(leaf_art::kApplicationId), std::end(leaf_art::kApplicationId), app_class);
+  XClassHint hint{name, app_class};
+  XSetClassHint(fl_display, fl_xid(&window), &hint);
+}
+
+// The application's icon for the title bar and the task list (_NET_WM_ICON), drawn at the
+// sizes window managers pick from. FLTK copies the images.
+constexpr int kWindowIconSizes[] = {16, 32, 48};
+
+void SetApplicationIcon(Fl_Window& window) {
+  constexpr int kRgbaDepth = 4;
+  std::vector<std::vector<uchar>> pixels;
+  std::vector<std::unique_ptr<Fl_RGB_Image>> images;
+  std::vector<const Fl_RGB_Image*> list;
+  for (int size : kWindowIconSizes) {
+    const leaf_art::Icon icon = leaf_art::DrawLeafIcon(size);
+    std::vector<uchar>& bytes = pixels.emplace_back();
+    for (const leaf_art::Rgba& p : icon.pixels)
+      bytes.insert(bytes.end(), {static_cast<uchar>(p.r), static_cast<uchar>(p.g),
+                                 static_cast<uchar>(p.b), static_cast<uchar>(p.a)});
+    images.push_back(std::make_unique<Fl_RGB_Image>(bytes.data(), size, size, kRgbaDepth));
+    list.push_back(images.back().get());
+  }
+  window.icons(list.data(), static_cast<int>(list.size()));
 }
 
 // Shows or hides a scroll bar without the full repaint of its parent that hide() asks for.
@@ -127,6 +165,7 @@ MainWindow::MainWindow(const backend::FormParams& params, Fl_Color form_color)
   box(FL_FLAT_BOX);
   force_position(1);
   callback(OnCloseRequest);
+  SetApplicationIcon(*this);
   // Sizeable down to nothing; the scroll bars keep the button reachable.
   size_range(kSmallestSize, kSmallestSize);
   // Children belong to the window (FLTK deletes a group's children with it).
@@ -242,6 +281,7 @@ void MainWindow::resize(int x, int y, int width, int height) {
 
 void MainWindow::show() {
   Fl_Window::show();
+  SetApplicationClass(*this);
   KeepContentsOnResize(*this);
   if (button_) button_->take_focus();
 }
