@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test run deps bench clean fuzz sanitize windows dist windows-bench
+.PHONY: all build test run deps bench clean fuzz sanitize windows dist windows-bench deb preview
 
 all: build
 
@@ -11,16 +11,28 @@ deps:
 	@bash scripts/install-deps.sh
 
 # Packages first, then configure (once), then build: in that order even under make -j.
+# PACKAGE_LISTS names the lists of scripts/packages/ to install; empty installs them all.
+PACKAGE_LISTS ?=
 build:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh $(PACKAGE_LISTS)
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	bash scripts/test.sh $(BUILD)
 
+# Only what the Linux program and a run on a virtual display need.
+run: PACKAGE_LISTS = core linux
 run: build
 	bash scripts/run.sh $(BUILD)
+
+# The Debian package of the Linux install: $(BUILD)/quenla_<version>_<arch>.deb.
+deb: build
+	bash scripts/deb.sh $(BUILD)
+
+# The README's pictures (docs/), made again by the off-screen renderer.
+preview: build
+	bash scripts/preview.sh $(BUILD)
 
 bench: build
 	bash scripts/bench.sh $(BUILD)

@@ -10,15 +10,16 @@ set(CPACK_PACKAGE_VENDOR "The Quenla authors")
 set(CPACK_PACKAGE_CONTACT "The Quenla authors <authors@quenla.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "leaf in the wind, played on one click")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Quenla et une feuille dans le vent: one window and one button. A click plays a leaf that
-rises green and falls golden along a swaying diagonal, frame by frame, leaving a trail behind.
-A run lasts a few seconds, during which the window does not answer, by design.")
+    "Quenla et une feuille dans le vent: one window and one button. A click
+plays a leaf that rises green and falls golden along a swaying diagonal,
+frame by frame, leaving a trail behind. A run lasts a few seconds, during
+which the window does not answer, by design.")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)  # games would ask for the command in /usr/games
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when some are missing.
 # Each file in scripts/packages/ lists packages, one a line; '#' starts a comment.
+#
+#   install-deps.sh [LIST...]   only the named lists (e.g. `core linux` for the Linux program);
+#                               all of them when none is named
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]*$//' -e 's/^[[:space:]]*//' -e '/^$/d' "$here"/packages/*.txt | sort -u)
+lists=()
+for name in "$@"; do
+  [[ -f $here/packages/$name.txt ]] || { echo "install-deps: no package list $name" >&2; exit 1; }
+  lists+=("$here/packages/$name.txt")
+done
+[[ ${#lists[@]} -gt 0 ]] || lists=("$here"/packages/*.txt)
+mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]*$//' -e 's/^[[:space:]]*//' -e '/^$/d' "${lists[@]}" | sort -u)
 missing=()
 for pkg in "${wanted[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
