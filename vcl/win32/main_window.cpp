@@ -5,6 +5,7 @@
 #include <string>
 
 #include "vcl/exception.h"
+#include "vcl/win32/resource_ids.h"
 #include "vcl/win32/system_error.h"
 #include "vcl/win32/text.h"
 
@@ -30,6 +31,12 @@ HBRUSH BackgroundBrush(TColor color) {
   return ::CreateSolidBrush(color & 0x00FFFFFFu);
 }
 
+// The program's own icon when it carries one (test programs do not), else the system's.
+HICON ApplicationIcon() {
+  if (HICON icon = ::LoadIconW(ThisModule(), MAKEINTRESOURCEW(QUENLA_ICON_ID))) return icon;
+  return ::LoadIconW(nullptr, IDI_APPLICATION);
+}
+
 // One window class per form colour, registered on first use and kept for the process.
 const wchar_t* FormClassFor(TColor color, WNDPROC procedure) {
   static std::vector<std::pair<TColor, std::wstring>> registered;
@@ -41,7 +48,7 @@ const wchar_t* FormClassFor(TColor color, WNDPROC procedure) {
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = procedure;
   wc.hInstance = ThisModule();
-  wc.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+  wc.hIcon = ApplicationIcon();
   wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = BackgroundBrush(color);
   wc.lpszClassName = name.c_str();

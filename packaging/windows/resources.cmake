@@ -1,0 +1,16 @@
+# The Windows program's resources (version, icon, manifest), and the same bytes from every build:
+# no link time stamp in the header, no symbols.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/quenla.manifest.in ${PROJECT_BINARY_DIR}/quenla.manifest
+               @ONLY)
+set(QUENLA_ICO ${PROJECT_SOURCE_DIR}/assets/icons/quenla.ico)
+set(QUENLA_MANIFEST ${PROJECT_BINARY_DIR}/quenla.manifest)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/quenla.rc.in ${PROJECT_BINARY_DIR}/quenla.rc @ONLY)
+target_sources(quenla PRIVATE ${PROJECT_BINARY_DIR}/quenla.rc)
+set_source_files_properties(${PROJECT_BINARY_DIR}/quenla.rc PROPERTIES
+                            OBJECT_DEPENDS "${QUENLA_ICO};${QUENLA_MANIFEST}")
+target_include_directories(quenla PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_options(quenla PRIVATE -Wl,--no-insert-timestamp -s)
+
+# The zip's short read-me (`make dist`).
+configure_file(${CMAKE_CURRENT_LIST_DIR}/README.txt.in ${PROJECT_BINARY_DIR}/README.txt @ONLY
+               NEWLINE_STYLE CRLF)
