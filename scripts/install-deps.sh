@@ -2,10 +2,16 @@
 # Installs the Debian packages the build and the tests need, when some are missing.
 # Each file in scripts/packages/ lists packages, one a line; '#' starts a comment.
 #
-#   install-deps.sh [LIST...]   only the named lists (e.g. `core linux` for the Linux program);
-#                               all of them when none is named
+#   install-deps.sh [--print] [LIST...]   only the named lists (e.g. `core linux` for the Linux
+#                                         program), all of them when none is named; --print
+#                                         lists the packages instead of installing them
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+print=0
+if [[ ${1:-} == --print ]]; then
+  print=1
+  shift
+fi
 lists=()
 for name in "$@"; do
   [[ -f $here/packages/$name.txt ]] || { echo "install-deps: no package list $name" >&2; exit 1; }
@@ -13,6 +19,10 @@ for name in "$@"; do
 done
 [[ ${#lists[@]} -gt 0 ]] || lists=("$here"/packages/*.txt)
 mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]*$//' -e 's/^[[:space:]]*//' -e '/^$/d' "${lists[@]}" | sort -u)
+if [[ $print == 1 ]]; then
+  printf '%s\n' "${wanted[@]}"
+  exit 0
+fi
 missing=()
 for pkg in "${wanted[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
