@@ -110,7 +110,8 @@ if [[ $have_program == 1 ]]; then
     command -v $tool >/dev/null || { echo "$tool is not installed: no whole run"; exit $skipped; }
   done
   here=$(cd "$(dirname "$0")" && pwd)
-  run=(/usr/bin/python3 "$here/installed_run.py" "$pictures" "$app_id")
+  # The window's class must be what the entry says, read from the entry itself.
+  run=(/usr/bin/python3 "$here/installed_run.py" "$pictures" "$(sed -n 's/^StartupWMClass=//p' "$entry")")
   "${run[@]}" "$work/elsewhere" "$command"
   "${run[@]}" "$work/elsewhere" ../links/quenla-link
 fi

@@ -73,6 +73,8 @@ findings=$(lintian "$deb" 2>&1 | grep -E '^[EW]: ' || true)
 for tool in Xvfb xdotool xprop; do
   command -v $tool >/dev/null || { echo "$tool is not installed: no whole run"; exit $skipped; }
 done
-/usr/bin/python3 "$source/assets/installed_run.py" "$root/usr/share/quenla" "$app_id" / \
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/$app_id.desktop")
+[[ $wm_class == "$app_id" ]] || fail "the entry's StartupWMClass is \"$wm_class\""
+/usr/bin/python3 "$source/assets/installed_run.py" "$root/usr/share/quenla" "$wm_class" / \
   "$root/usr/bin/quenla"
 echo "deb: $(basename "$deb") checked"
