@@ -2,6 +2,7 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/XKBlib.h>
 #include <unistd.h>
 
 #include <cfenv>
@@ -32,10 +33,18 @@ Fl_Font FaceOf(const TFont&) { return FL_HELVETICA; }
 // leading, which FLTK sizes do not count.
 Fl_Fontsize SizeOf(const TFont& font) { return font.Height < 0 ? -font.Height : font.Height; }
 
+// A held key then comes as presses alone and one release at the end, instead of a release and a
+// press for every repeat: a button that clicks on the release clicks once per press.
+void AskForDetectableAutoRepeat(Display* display) {
+  Bool supported = False;
+  XkbSetDetectableAutoRepeat(display, True, &supported);
+}
+
 void OpenDisplay() {
   if (fl_display) return;
   fl_open_display();
   ExitWhenDisplayIsLost(fl_display);
+  AskForDetectableAutoRepeat(fl_display);
 }
 
 // Asks the window manager to maximise a shown window.

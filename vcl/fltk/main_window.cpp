@@ -66,14 +66,39 @@ int LayoutButton::handle(int event) {
       const bool space = key == ' ' && !Held(FL_ALT | FL_META);
       const bool enter =
           (key == FL_Enter || key == FL_KP_Enter) && !Held(FL_SHIFT | FL_CTRL | FL_ALT | FL_META);
-      if (!space && !enter) break;
+      if (space) {
+        // Auto-repeats of a held Space change nothing: its click comes with the release.
+        if (!SpaceHeld()) HoldSpace();
+        return 1;
+      }
+      if (!enter) break;
       do_callback();
       return 1;
     }
+    case FL_KEYUP:
+      if (Fl::event_key() != ' ' || !SpaceHeld()) break;
+      if (LetGoSpace() && Fl::focus() == this) do_callback();
+      return 1;
+    case FL_UNFOCUS:
+      // The focus left before the release: the press is dropped, as a push button does.
+      LetGoSpace();
+      break;
     default:
       break;
   }
   return Fl_Button::handle(event);
+}
+
+void LayoutButton::HoldSpace() {
+  space_held_ = true;
+  value(1);
+}
+
+bool LayoutButton::LetGoSpace() {
+  if (!space_held_) return false;
+  space_held_ = false;
+  value(0);
+  return true;
 }
 
 ClientArea::ClientArea(int width, int height, Fl_Color form_color)

@@ -12,11 +12,22 @@
 
 #include "vcl/backend.h"
 
-// The push button: left mouse button, Space, or Enter without modifiers while focused.
+// The push button: left mouse button, Space, or Enter without modifiers while focused. Enter
+// clicks on every key-down, auto-repeats included; Space clicks once per press, when it is let
+// go with the focus still here.
 class LayoutButton : public Fl_Button {
  public:
   LayoutButton(int width, int height, const char* caption);
   int handle(int event) override;
+
+ private:
+  // Whether a Space press is pending on this button, shown pushed until it ends.
+  bool SpaceHeld() const { return space_held_; }
+  void HoldSpace();
+  // Ends a pending Space press; true when it was pending.
+  bool LetGoSpace();
+
+  bool space_held_ = false;
 };
 
 // The client area. A repaint fills what it repaints with the form colour, and a resize repaints
