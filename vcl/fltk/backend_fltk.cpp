@@ -16,6 +16,7 @@
 #include "vcl/fltk/stop_box.h"
 #include "vcl/fltk/x11_display.h"
 #include "vcl/fltk/x11_surface.h"
+#include "vcl/posix/locale_text.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ std::string ExecutablePath() {
   std::vector<char> path(PATH_MAX);
   const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
   if (length <= 0) return {};
-  return std::string(path.data(), static_cast<std::size_t>(length));
+  return Utf8FromLocaleText(std::string_view(path.data(), static_cast<std::size_t>(length)));
 }
 
 int StartupShowCommand() { return kShowNormal; }

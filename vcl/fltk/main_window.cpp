@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "vcl/fltk/window_title.h"
+
 namespace {
 
 // What a sizeable window's frame and caption take from its outer size with the classic metrics:
@@ -267,6 +269,8 @@ void MainWindow::resize(int x, int y, int width, int height) {
 
 void MainWindow::show() {
   Fl_Window::show();
+  // FLTK gives WM_NAME the UTF-8 bytes as they are; the title in the encodings each property has.
+  SetWindowTitle(fl_display, fl_xid(this), label());
   KeepContentsOnResize(*this);
   if (button_) button_->take_focus();
 }
