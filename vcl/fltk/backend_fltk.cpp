@@ -65,6 +65,13 @@ void RequestMaximized(Fl_Window& window) {
   XFlush(fl_display);
 }
 
+// The outer frame, frame included, where the layout puts it: the window manager's frame when it
+// reports its extents, the classic one otherwise.
+ClientPlacement PlaceMainWindow(const backend::FormParams& params) {
+  return PlaceClient(params.left, params.top, params.width, params.height,
+                     RequestFrameExtents(fl_display));
+}
+
 class FltkForm;
 FltkForm* g_main_form = nullptr;
 
@@ -72,7 +79,8 @@ class FltkForm : public backend::NativeForm {
  public:
   explicit FltkForm(const backend::FormParams& params)
       : form_color_(params.color == clBtnFace ? kButtonFace : params.color & 0x00FFFFFFu),
-        window_(std::make_unique<MainWindow>(params, ToFlColor(form_color_))),
+        window_(
+            std::make_unique<MainWindow>(params, PlaceMainWindow(params), ToFlColor(form_color_))),
         surface_(fl_display, *fl_visual, fl_colormap, kButtonFace) {
     window_->OnClientResized([this](int w, int h) { surface_.SetClientSize(w, h); });
     if (!g_main_form) g_main_form = this;

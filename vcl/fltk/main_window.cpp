@@ -13,10 +13,6 @@
 
 namespace {
 
-// What a sizeable window's frame and caption take from its outer size with the classic metrics:
-// a 4-pixel border all round and a 19-pixel caption.
-constexpr int kClassicFrameWidth = 8;
-constexpr int kClassicFrameHeight = 27;
 constexpr int kScrollBarThickness = 17;
 constexpr int kSmallestSize = 1;
 
@@ -143,9 +139,9 @@ void ClientArea::show() {
 
 void ClientArea::RepaintAll() { damage(FL_DAMAGE_EXPOSE, 0, 0, w(), h()); }
 
-MainWindow::MainWindow(const backend::FormParams& params, Fl_Color form_color)
-    : Fl_Window(params.left, params.top, std::max(params.width - kClassicFrameWidth, kSmallestSize),
-                std::max(params.height - kClassicFrameHeight, kSmallestSize)),
+MainWindow::MainWindow(const backend::FormParams& params, const ClientPlacement& placement,
+                       Fl_Color form_color)
+    : Fl_Window(placement.x, placement.y, placement.width, placement.height),
       form_color_(form_color),
       extent_width_(params.auto_scroll ? params.scroll_width : 0),
       extent_height_(params.auto_scroll ? params.scroll_height : 0) {

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "vcl/backend.h"
+#include "vcl/fltk/frame_extents.h"
 
 // The push button: left mouse button, Space, or Enter without modifiers while focused. Enter
 // clicks on every key-down, auto-repeats included; Space clicks once per press, when it is let
@@ -44,7 +45,9 @@ class ClientArea : public Fl_Window {
 
 class MainWindow : public Fl_Window {
  public:
-  MainWindow(const backend::FormParams& params, Fl_Color form_color);
+  // The window at `placement`: its client area's place and size on the screen.
+  MainWindow(const backend::FormParams& params, const ClientPlacement& placement,
+             Fl_Color form_color);
 
   LayoutButton& AddButton(const backend::ButtonParams& params, Fl_Color form_color);
   ClientArea& Client() { return *client_; }
