@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <xcb/shm.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <utility>
