@@ -61,5 +61,30 @@ class KilledWhileSharing(unittest.TestCase):
         ])
 
 
+class MemoryFilesGivenBack(unittest.TestCase):
+    def setUp(self):
+        e2e.require_tools()
+
+    def test_each_run_gives_its_memory_files_back_on_both_sides(self):
+        with e2e.Session() as s:
+            s.start()
+            expected = s.expected_after_run()
+            total = sum(n for _, n in e2e.RUN)
+            for run in range(2):
+                s.click_button()
+                # While the run plays (seconds), the program maps its two images' files.
+                e2e.wait_for(lambda: shm.memory_files_mapped(s.program.pid) > 0,
+                             e2e.RUN_TIMEOUT, "the run's images in memory files")
+                self.assertLessEqual(shm.memory_files_mapped(s.program.pid), 2)
+                s.wait_for_opens((run + 1) * total)
+                s.wait_for_picture(expected)
+                # Once it is over, neither the program nor the server maps them.
+                for process in (s.program, s.xvfb):
+                    e2e.wait_for(lambda: shm.memory_files_mapped(process.pid) == 0,
+                                 e2e.SHORT_TIMEOUT, "memory files given back after run %d"
+                                 % (run + 1))
+            self.assertEqual(s.opens.runs(), e2e.RUN * 2)
+
+
 if __name__ == "__main__":
     unittest.main()

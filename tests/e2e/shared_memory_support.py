@@ -19,6 +19,15 @@ def segments_of(pid):
     return [row for row in rows if int(row["cpid"]) == pid]
 
 
+MEMORY_FILE = "/memfd:quenla-image"
+
+
+def memory_files_mapped(pid):
+    """How many of the program's image memory files process `pid` maps."""
+    with open("/proc/%d/maps" % pid) as maps:
+        return sum(1 for line in maps if MEMORY_FILE in line)
+
+
 def remove(segments):
     """Removes segments a failing check found, so that they do not outlive the test."""
     for row in segments:
