@@ -1,7 +1,8 @@
 """Under a window manager that reports its frame extents (openbox), the outer frame, frame
 included, is where the layout puts it, 696 x 480 at 192,114, and the client area gets what the
 frame leaves; a whole run there shows what the off-screen window of that size shows, and the
-frame's close box ends the program with exit code 0."""
+frame's close box ends the program with exit code 0. A manager that says it reports extents
+but never does is not waited for beyond a bound: the classic frame is assumed."""
 
 import subprocess
 import unittest
@@ -45,6 +46,15 @@ class WindowManager(unittest.TestCase):
             finally:
                 manager.kill()
                 manager.wait()
+
+    def test_a_manager_that_never_reports_extents_leaves_the_classic_frame(self):
+        with e2e.Session() as s:
+            with wm.silent_manager(s):
+                s.start()
+                self.assertEqual((s.main["x"], s.main["y"]), e2e.WINDOW_POSITION)
+                self.assertEqual((s.main["w"], s.main["h"]), e2e.CLIENT_SIZE)
+                s.request_close()
+                self.assertEqual(s.exit_code(), 0)
 
 
 if __name__ == "__main__":

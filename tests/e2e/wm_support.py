@@ -183,3 +183,17 @@ def close_box_centre(session):
             raise AssertionError("no close box in the title bar")
         x, y, w, h = best
         return x + w // 2, y + h // 2
+
+
+def silent_manager(session):
+    """A stand-in that says, as a window manager would, that it reports frame extents, and then
+    never answers; keep the returned connection open for as long as it should say so."""
+    screen = Screen(session)
+    check = screen.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+    for window in (screen.root, check):
+        window.change_property(screen.atom("_NET_SUPPORTING_WM_CHECK"), Xatom.WINDOW, 32,
+                               [check.id])
+    screen.root.change_property(screen.atom("_NET_SUPPORTED"), Xatom.ATOM, 32,
+                                [screen.atom("_NET_REQUEST_FRAME_EXTENTS")])
+    screen.display.sync()
+    return screen

@@ -74,8 +74,8 @@ int LayoutButton::handle(int event) {
       return 1;
     }
     case FL_KEYUP:
-      if (Fl::event_key() != ' ' || !SpaceHeld()) break;
-      if (LetGoSpace() && Fl::focus() == this) do_callback();
+      if (Fl::event_key() != ' ' || !LetGoSpace()) break;
+      if (Fl::focus() == this) do_callback();
       return 1;
     case FL_UNFOCUS:
       // The focus left before the release: the press is dropped, as a push button does.
