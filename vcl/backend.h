@@ -66,7 +66,8 @@ void RunMessageLoop();
 // A modal box owned by the application: stop icon, one OK button, the program's windows
 // disabled while it is up. Texts are UTF-8.
 void ShowStopBox(const std::string& caption, const std::string& text);
-// The running program's file path, and the show command it was started with.
+// The running program's file path, in UTF-8 whatever the system gives it in, and the show
+// command it was started with.
 std::string ExecutablePath();
 int StartupShowCommand();
 // The screen's pixels per inch, and the height of the text "0" in `font` on that screen.

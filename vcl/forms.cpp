@@ -1,8 +1,9 @@
 #include "vcl/forms.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
+
+#include "vcl/unicode.h"
 
 namespace {
 
@@ -20,13 +21,13 @@ int MulDiv(int a, int b, int c) {
 TApplication* Application = &application_object;
 
 std::string ApplicationTitleFromPath(std::string_view path) {
-  if (auto slash = path.find_last_of("/\\"); slash != std::string_view::npos)
-    path.remove_prefix(slash + 1);
-  if (auto dot = path.find('.'); dot != std::string_view::npos) path = path.substr(0, dot);
-  std::string title(path);
-  for (std::size_t k = 1; k < title.size(); ++k)
-    title[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(title[k])));
-  return title;
+  std::u32string name = DecodeUtf8(path);
+  if (auto slash = name.find_last_of(U"/\\"); slash != std::u32string::npos)
+    name.erase(0, slash + 1);
+  if (auto dot = name.find(U'.'); dot != std::u32string::npos) name.resize(dot);
+  // By character, with one mapping for every locale.
+  if (name.size() > 1) std::transform(name.begin() + 1, name.end(), name.begin() + 1, ToLowerCase);
+  return EncodeUtf8(name);
 }
 
 TApplication::TApplication() : Title() {}

@@ -129,8 +129,9 @@ class TApplication : public TComponent {
 
 extern TApplication* Application;
 
-// The application title for an executable path: the folder removed, the name cut at its first
-// ".", every character after the first turned to lower case.
+// The application title for an executable path in UTF-8: the folder removed, the name cut at its
+// first ".", every character after the first turned to lower case, the same in every locale. A
+// byte that is not UTF-8 becomes U+FFFD: the title is always well-formed UTF-8.
 std::string ApplicationTitleFromPath(std::string_view path);
 
 // ---------------------------------------------------------------------------------------------

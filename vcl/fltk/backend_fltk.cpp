@@ -2,6 +2,7 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/XKBlib.h>
 #include <unistd.h>
 
 #include <cfenv>
@@ -15,6 +16,7 @@
 #include "vcl/fltk/stop_box.h"
 #include "vcl/fltk/x11_display.h"
 #include "vcl/fltk/x11_surface.h"
+#include "vcl/posix/locale_text.h"
 
 namespace {
 
@@ -32,10 +34,18 @@ Fl_Font FaceOf(const TFont&) { return FL_HELVETICA; }
 // leading, which FLTK sizes do not count.
 Fl_Fontsize SizeOf(const TFont& font) { return font.Height < 0 ? -font.Height : font.Height; }
 
+// A held key then comes as presses alone and one release at the end, instead of a release and a
+// press for every repeat: a button that clicks on the release clicks once per press.
+void AskForDetectableAutoRepeat(Display* display) {
+  Bool supported = False;
+  XkbSetDetectableAutoRepeat(display, True, &supported);
+}
+
 void OpenDisplay() {
   if (fl_display) return;
   fl_open_display();
   ExitWhenDisplayIsLost(fl_display);
+  AskForDetectableAutoRepeat(fl_display);
 }
 
 // Asks the window manager to maximise a shown window.
@@ -55,6 +65,13 @@ void RequestMaximized(Fl_Window& window) {
   XFlush(fl_display);
 }
 
+// The outer frame, frame included, where the layout puts it: the window manager's frame when it
+// reports its extents, the classic one otherwise.
+ClientPlacement PlaceMainWindow(const backend::FormParams& params) {
+  return PlaceClient(params.left, params.top, params.width, params.height,
+                     RequestFrameExtents(fl_display));
+}
+
 class FltkForm;
 FltkForm* g_main_form = nullptr;
 
@@ -62,7 +79,8 @@ class FltkForm : public backend::NativeForm {
  public:
   explicit FltkForm(const backend::FormParams& params)
       : form_color_(params.color == clBtnFace ? kButtonFace : params.color & 0x00FFFFFFu),
-        window_(std::make_unique<MainWindow>(params, ToFlColor(form_color_))),
+        window_(
+            std::make_unique<MainWindow>(params, PlaceMainWindow(params), ToFlColor(form_color_))),
         surface_(fl_display, *fl_visual, fl_colormap, kButtonFace) {
     window_->OnClientResized([this](int w, int h) { surface_.SetClientSize(w, h); });
     if (!g_main_form) g_main_form = this;
@@ -146,7 +164,7 @@ std::string ExecutablePath() {
   std::vector<char> path(PATH_MAX);
   const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
   if (length <= 0) return {};
-  return std::string(path.data(), static_cast<std::size_t>(length));
+  return Utf8FromLocaleText(std::string_view(path.data(), static_cast<std::size_t>(length)));
 }
 
 int StartupShowCommand() { return kShowNormal; }

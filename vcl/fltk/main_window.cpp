@@ -15,12 +15,10 @@
 #include "assets/icon_files.h"
 #include "assets/leaf_drawing.h"
 
+#include "vcl/fltk/window_title.h"
+
 namespace {
 
-// What a sizeable window's frame and caption take from its outer size with the classic metrics:
-// a 4-pixel border all round and a 19-pixel caption.
-constexpr int kClassicFrameWidth = 8;
-constexpr int kClassicFrameHeight = 27;
 constexpr int kScrollBarThickness = 17;
 constexpr int kSmallestSize = 1;
 
@@ -104,14 +102,39 @@ int LayoutButton::handle(int event) {
       const bool space = key == ' ' && !Held(FL_ALT | FL_META);
       const bool enter =
           (key == FL_Enter || key == FL_KP_Enter) && !Held(FL_SHIFT | FL_CTRL | FL_ALT | FL_META);
-      if (!space && !enter) break;
+      if (space) {
+        // Auto-repeats of a held Space change nothing: its click comes with the release.
+        if (!SpaceHeld()) HoldSpace();
+        return 1;
+      }
+      if (!enter) break;
       do_callback();
       return 1;
     }
+    case FL_KEYUP:
+      if (Fl::event_key() != ' ' || !LetGoSpace()) break;
+      if (Fl::focus() == this) do_callback();
+      return 1;
+    case FL_UNFOCUS:
+      // The focus left before the release: the press is dropped, as a push button does.
+      LetGoSpace();
+      break;
     default:
       break;
   }
   return Fl_Button::handle(event);
+}
+
+void LayoutButton::HoldSpace() {
+  space_held_ = true;
+  value(1);
+}
+
+bool LayoutButton::LetGoSpace() {
+  if (!space_held_) return false;
+  space_held_ = false;
+  value(0);
+  return true;
 }
 
 ClientArea::ClientArea(int width, int height, Fl_Color form_color)
@@ -154,9 +177,9 @@ void ClientArea::show() {
 
 void ClientArea::RepaintAll() { damage(FL_DAMAGE_EXPOSE, 0, 0, w(), h()); }
 
-MainWindow::MainWindow(const backend::FormParams& params, Fl_Color form_color)
-    : Fl_Window(params.left, params.top, std::max(params.width - kClassicFrameWidth, kSmallestSize),
-                std::max(params.height - kClassicFrameHeight, kSmallestSize)),
+MainWindow::MainWindow(const backend::FormParams& params, const ClientPlacement& placement,
+                       Fl_Color form_color)
+    : Fl_Window(placement.x, placement.y, placement.width, placement.height),
       form_color_(form_color),
       extent_width_(params.auto_scroll ? params.scroll_width : 0),
       extent_height_(params.auto_scroll ? params.scroll_height : 0) {
@@ -282,6 +305,8 @@ void MainWindow::resize(int x, int y, int width, int height) {
 void MainWindow::show() {
   Fl_Window::show();
   SetApplicationClass(*this);
+  // FLTK gives WM_NAME the UTF-8 bytes as they are; the title in the encodings each property has.
+  SetWindowTitle(fl_display, fl_xid(this), label());
   KeepContentsOnResize(*this);
   if (button_) button_->take_focus();
 }

@@ -11,12 +11,24 @@
 #include <functional>
 
 #include "vcl/backend.h"
+#include "vcl/fltk/frame_extents.h"
 
-// The push button: left mouse button, Space, or Enter without modifiers while focused.
+// The push button: left mouse button, Space, or Enter without modifiers while focused. Enter
+// clicks on every key-down, auto-repeats included; Space clicks once per press, when it is let
+// go with the focus still here.
 class LayoutButton : public Fl_Button {
  public:
   LayoutButton(int width, int height, const char* caption);
   int handle(int event) override;
+
+ private:
+  // Whether a Space press is pending on this button, shown pushed until it ends.
+  bool SpaceHeld() const { return space_held_; }
+  void HoldSpace();
+  // Ends a pending Space press; true when it was pending.
+  bool LetGoSpace();
+
+  bool space_held_ = false;
 };
 
 // The client area. A repaint fills what it repaints with the form colour, and a resize repaints
@@ -33,7 +45,9 @@ class ClientArea : public Fl_Window {
 
 class MainWindow : public Fl_Window {
  public:
-  MainWindow(const backend::FormParams& params, Fl_Color form_color);
+  // The window at `placement`: its client area's place and size on the screen.
+  MainWindow(const backend::FormParams& params, const ClientPlacement& placement,
+             Fl_Color form_color);
 
   LayoutButton& AddButton(const backend::ButtonParams& params, Fl_Color form_color);
   ClientArea& Client() { return *client_; }

@@ -5,8 +5,11 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Widget.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <algorithm>
+
+#include "vcl/fltk/window_title.h"
 
 namespace {
 
@@ -98,6 +101,8 @@ void RunStopBox(const std::string& caption, const std::string& text) {
   box.callback(CloseBox, &box);
   box.end();
   box.show();
+  // FLTK gives WM_NAME the UTF-8 bytes as they are; the title in the encodings each property has.
+  SetWindowTitle(fl_display, fl_xid(&box), caption);
   ok->take_focus();
   while (box.shown()) Fl::wait();
 }

@@ -1,22 +1,8 @@
 #include "vcl/fltk/x11_image.h"
 
-#include <sys/ipc.h>
-#include <sys/shm.h>
-
 #include <utility>
 
 namespace {
-
-constexpr int kSharedSegmentMode = 0600;
-constexpr int kNoSegment = -1;
-
-// Errors raised while attaching a segment: a remote display refuses it asynchronously, so the
-// attach is tried under a handler of our own and the answer fetched with XSync.
-int g_attach_error = 0;
-int RecordAttachError(Display*, XErrorEvent* event) {
-  g_attach_error = event->error_code;
-  return 0;
-}
 
 struct CompletionOf {
   int type;
@@ -42,40 +28,17 @@ std::unique_ptr<X11Image> X11Image::CreateShared(Display* display, Visual* visua
   // The image keeps a pointer to its segment record: the record lives in the object.
   std::unique_ptr<X11Image> result(new X11Image(display, nullptr, true));
   XShmSegmentInfo& segment = result->segment_;
-  segment.shmid = kNoSegment;
   XImage* image =
       XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment,
                       static_cast<unsigned>(width), static_cast<unsigned>(height));
   if (!image) return nullptr;
   const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * image->height;
-  segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | kSharedSegmentMode);
-  if (segment.shmid == kNoSegment) {
+  result->memory_ = AttachSharedMemory(display, bytes, segment);
+  if (!result->memory_) {
     XDestroyImage(image);
     return nullptr;
   }
-  void* address = shmat(segment.shmid, nullptr, 0);
-  if (address == reinterpret_cast<void*>(-1)) {
-    shmctl(segment.shmid, IPC_RMID, nullptr);
-    XDestroyImage(image);
-    return nullptr;
-  }
-  segment.shmaddr = image->data = static_cast<char*>(address);
-  segment.readOnly = False;
-
-  XSync(display, False);
-  g_attach_error = 0;
-  XErrorHandler previous = XSetErrorHandler(RecordAttachError);
-  const Status attached = XShmAttach(display, &segment);
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  // Marked for removal now: the segment goes away with the last detach, even if we crash.
-  shmctl(segment.shmid, IPC_RMID, nullptr);
-  if (!attached || g_attach_error != 0) {
-    shmdt(segment.shmaddr);
-    image->data = nullptr;
-    XDestroyImage(image);
-    return nullptr;
-  }
+  image->data = segment.shmaddr;
   result->image_ = image;
   result->completion_type_ = XShmGetEventBase(display) + ShmCompletion;
   return result;
@@ -98,8 +61,7 @@ X11Image::~X11Image() {
   if (shared_) {
     WaitUntilRead();
     XShmDetach(display_, &segment_);
-    XSync(display_, False);
-    shmdt(segment_.shmaddr);
+    XSync(display_, False);  // the memory itself goes with memory_, once the server let go
   }
   image_->data = nullptr;  // the pixels are not Xlib's to free
   XDestroyImage(image_);

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "vcl/fltk/shared_memory.h"
+
 class X11Image {
  public:
   // A shared image, or null when the display cannot share memory with us (a remote display, no
@@ -47,6 +49,7 @@ class X11Image {
   XImage* image_;
   bool shared_;
   XShmSegmentInfo segment_{};
+  SharedMemory memory_;
   std::vector<std::uint8_t> plain_pixels_;
   bool being_read_ = false;
   int completion_type_ = 0;

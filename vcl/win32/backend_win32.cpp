@@ -3,6 +3,7 @@
 
 #include "vcl/backend.h"
 #include "vcl/exception.h"
+#include "vcl/unicode.h"
 #include "vcl/win32/fpu.h"
 #include "vcl/win32/main_window.h"
 #include "vcl/win32/text.h"
@@ -58,7 +59,7 @@ std::string ExecutablePath() {
     if (length == 0) return {};
     if (length < path.size()) {
       path.resize(length);
-      return win32::Narrow(path);
+      return Utf8FromUtf16(std::u16string(path.begin(), path.end()));
     }
     path.resize(path.size() * 2);  // truncated: try a larger buffer
   }
