@@ -14,7 +14,6 @@
 
 #include "assets/icon_files.h"
 #include "assets/leaf_drawing.h"
-
 #include "vcl/fltk/window_title.h"
 
 namespace {
@@ -42,14 +41,43 @@ void KeepContentsOnResize(const Fl_Window& window) {
 }
 
 // The window's class names the application, so that a dock ties the window to the desktop entry
-// (its StartupWMClass). FLTK keeps only a class's leading letters and capitalises it, hence
-// Xlib's own call, made once the window exists.
+// (its StartupWMClass). FLTK makes the instance name and the class from one string, the class
+// capitalised, hence Xlib's own call, made once the window exists.
 void SetApplicationClass(const Fl_Window& window) {
   static char name[] = "quenla";
   static char app_class[sizeof leaf_art::kApplicationId];
   std::copy(std::begin(leaf_art::kApplicationId), std::end(leaf_art::kApplicationId), app_class);
   XClassHint hint{name, app_class};
   XSetClassHint(fl_display, fl_xid(&window), &hint);
+}
+
+// Holds the X server for this connection alone: every other client's requests, a window
+// manager's among them, wait until it ends.
+class ServerGrab {
+ public:
+  explicit ServerGrab(Display* display) : display_(display) { XGrabServer(display_); }
+  ~ServerGrab() {
+    XUngrabServer(display_);
+    XFlush(display_);
+  }
+  ServerGrab(const ServerGrab&) = delete;
+  ServerGrab& operator=(const ServerGrab&) = delete;
+
+ private:
+  Display* display_;
+};
+
+// FLTK maps a window in the same call that creates it, before its class and titles can be set:
+// the grab keeps a window manager from handling the map request until they are there. It cannot
+// stall FLTK, whose show() only asks the server what the server answers itself (the screens,
+// the window manager's check window) and waits for no event.
+void CreateWithClassAndTitle(Fl_Window& window) {
+  if (!fl_display) fl_open_display();
+  ServerGrab grab(fl_display);
+  window.Fl_Window::show();
+  SetApplicationClass(window);
+  // FLTK gives WM_NAME the UTF-8 bytes as they are; the title in the encodings each property has.
+  SetWindowTitle(fl_display, fl_xid(&window), window.label());
 }
 
 // The application's icon for the title bar and the task list (_NET_WM_ICON), drawn at the
@@ -303,10 +331,10 @@ void MainWindow::resize(int x, int y, int width, int height) {
 }
 
 void MainWindow::show() {
-  Fl_Window::show();
-  SetApplicationClass(*this);
-  // FLTK gives WM_NAME the UTF-8 bytes as they are; the title in the encodings each property has.
-  SetWindowTitle(fl_display, fl_xid(this), label());
+  if (shown())
+    Fl_Window::show();  // raises it
+  else
+    CreateWithClassAndTitle(*this);
   KeepContentsOnResize(*this);
   if (button_) button_->take_focus();
 }
