@@ -26,13 +26,20 @@ constexpr std::int32_t kWidths[] = {1, 2, 3, 4, 5, 7, 17, 255, 256, 257, 513, 60
 struct GuardedRow {
   std::vector<Pixel32> storage;
   std::size_t start;
-  GuardedRow(std::size_t width, std::size_t offset) {
-    storage.assign(width + 2 * kGuardPixels + kPixelsPer16Bytes, kGuard);
+  std::size_t width;
+  GuardedRow(std::size_t row_width, std::size_t offset) : width(row_width) {
+    storage.assign(width + 2 * kGuardPixels + 2 * kPixelsPer16Bytes, kGuard);
     std::size_t aligned = kGuardPixels;
     while (reinterpret_cast<std::uintptr_t>(&storage[aligned]) % 16 != 0) ++aligned;
     start = aligned + offset;
   }
-  std::span<Pixel32> Out(std::size_t width) { return {&storage[start], width}; }
+  std::span<Pixel32> Out() { return {&storage[start], width}; }
+  // The row with the guards on either side: wherever the buffer lies, the same for the same
+  // pixels written.
+  std::vector<Pixel32> Seen() const {
+    return {storage.begin() + static_cast<std::ptrdiff_t>(start - kGuardPixels),
+            storage.begin() + static_cast<std::ptrdiff_t>(start + width + kGuardPixels)};
+  }
 };
 
 struct PictureCase {
@@ -83,10 +90,10 @@ void ExpectRunsMatch(const TBitmap& picture, const std::string& what) {
     for (std::size_t offset = 0; offset < kPixelsPer16Bytes; ++offset) {
       for (int row = 0; row < picture.Height(); ++row) {
         GuardedRow cached(count, offset), streamed(count, offset);
-        picture.SampleRun(row, first, cached.Out(count), PixelStore::kCached);
-        picture.SampleRun(row, first, streamed.Out(count), PixelStore::kStreaming);
+        picture.SampleRun(row, first, cached.Out(), PixelStore::kCached);
+        picture.SampleRun(row, first, streamed.Out(), PixelStore::kStreaming);
         FinishStreamingStores();
-        ASSERT_EQ(streamed.storage, cached.storage)
+        ASSERT_EQ(streamed.Seen(), cached.Seen())
             << what << ", row " << row << ", first column " << first << ", offset " << offset;
       }
     }
@@ -108,10 +115,10 @@ TEST(StreamedPixels, MappedColumnsAreTheCachedPixels) {
       for (std::int32_t x = width - 1; x >= 0; --x) columns.insert(columns.end(), {x, x});
       for (std::size_t offset = 0; offset < kPixelsPer16Bytes; ++offset) {
         GuardedRow cached(columns.size(), offset), streamed(columns.size(), offset);
-        picture.SampleRow(1, columns, cached.Out(columns.size()), PixelStore::kCached);
-        picture.SampleRow(1, columns, streamed.Out(columns.size()), PixelStore::kStreaming);
+        picture.SampleRow(1, columns, cached.Out(), PixelStore::kCached);
+        picture.SampleRow(1, columns, streamed.Out(), PixelStore::kStreaming);
         FinishStreamingStores();
-        ASSERT_EQ(streamed.storage, cached.storage) << Describe(c, width) << ", offset " << offset;
+        ASSERT_EQ(streamed.Seen(), cached.Seen()) << Describe(c, width) << ", offset " << offset;
       }
     }
   }
@@ -144,11 +151,11 @@ TEST(StreamedPixels, StorePixelsCopiesExactlyTheRun) {
     for (std::size_t k = 0; k < from.size(); ++k) from[k] = static_cast<Pixel32>(k * 0x010203u);
     for (std::size_t offset = 0; offset < kPixelsPer16Bytes; ++offset) {
       GuardedRow cached(from.size(), offset), streamed(from.size(), offset);
-      StorePixels(from, cached.Out(from.size()).data(), PixelStore::kCached);
-      StorePixels(from, streamed.Out(from.size()).data(), PixelStore::kStreaming);
+      StorePixels(from, cached.Out().data(), PixelStore::kCached);
+      StorePixels(from, streamed.Out().data(), PixelStore::kStreaming);
       FinishStreamingStores();
-      ASSERT_EQ(streamed.storage, cached.storage) << "width " << width << ", offset " << offset;
-      EXPECT_TRUE(std::equal(from.begin(), from.end(), streamed.Out(from.size()).begin()));
+      ASSERT_EQ(streamed.Seen(), cached.Seen()) << "width " << width << ", offset " << offset;
+      EXPECT_TRUE(std::equal(from.begin(), from.end(), streamed.Out().begin()));
     }
   }
 }
