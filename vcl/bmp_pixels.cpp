@@ -237,20 +237,6 @@ void SampleBgr24(const BmpImage&, const StoredRow& row, ConsecutiveColumns colum
   SampleBgr24Narrow(row.bytes + first, ConsecutiveColumns{0}, count, out);
 }
 
-// Whether a complete row of consecutive 24-bit pixels can be converted with streaming stores in
-// one pass. Every other row is decoded into a chunk that stays in cache, then streamed out.
-template <typename Columns>
-bool StreamsInOnePass(const BmpImage& image, const StoredRow& row) {
-#ifdef QUENLA_HAVE_SSSE3_PATH
-  return std::is_same_v<Columns, ConsecutiveColumns> && image.format == BmpPixelFormat::kBgr24 &&
-         row.available >= image.row_bytes && CpuHasSsse3();
-#else
-  (void)image;
-  (void)row;
-  return false;
-#endif
-}
-
 // A row the data stops inside of: each pixel is checked on its own.
 template <typename Columns>
 void SamplePartial(const BmpImage& image, StoredRow row, Columns columns, std::size_t count,
@@ -269,13 +255,16 @@ void Sample(const BmpImage& image, std::span<const std::uint8_t> bytes, int row,
 // 1 KiB of pixels: a chunk stays in the first-level cache between its decoding and its store.
 constexpr std::size_t kChunkPixels = 256;
 
+// A complete row of consecutive 24-bit pixels is converted with streaming stores in one pass;
+// any other row is decoded a chunk at a time into a buffer that stays in cache, then streamed.
 template <typename Columns>
 void SampleStreaming(const BmpImage& image, std::span<const std::uint8_t> bytes, int row,
                      Columns columns, std::size_t count, Pixel32* out) {
 #ifdef QUENLA_HAVE_SSSE3_PATH
   if constexpr (std::is_same_v<Columns, ConsecutiveColumns>) {
     const StoredRow stored = RowAt(image, bytes, row);
-    if (StreamsInOnePass<Columns>(image, stored)) {
+    if (image.format == BmpPixelFormat::kBgr24 && stored.available >= image.row_bytes &&
+        CpuHasSsse3()) {
       const std::size_t first = 3 * static_cast<std::size_t>(columns.first);
       return ConvertBgr24Ssse3<PixelStore::kStreaming>(stored.bytes + first, count,
                                                        stored.available - first, out);
