@@ -1,7 +1,10 @@
 // One frame's work without a display: read a 500 by 300, 24-bit picture from memory and stretch
-// it onto a window's surface, next to a plain copy of the same bytes.
+// it onto a window's surface, next to a plain copy of the same bytes. Every benchmark runs in
+// several rounds and prints the median, the lowest and the highest of the rounds.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +18,7 @@ namespace {
 
 constexpr int kClientWidth = 688;
 constexpr int kClientHeight = 453;
+constexpr int kRounds = 5;
 
 std::vector<std::uint8_t> LeafSizedPicture() {
   std::vector<TColor> pixels(static_cast<std::size_t>(kLeafPictureWidth) * kLeafPictureHeight);
@@ -22,6 +26,17 @@ std::vector<std::uint8_t> LeafSizedPicture() {
     pixels[k] = RGB(static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(k >> 8),
                     static_cast<std::uint8_t>(k * 7));
   return MakeBmp24(kLeafPictureWidth, kLeafPictureHeight, pixels);
+}
+
+// Rounds, each reported by its median; the median, lowest and highest over the rounds.
+void InRounds(benchmark::internal::Benchmark* b) {
+  b->Repetitions(kRounds)
+      ->ReportAggregatesOnly(true)
+      ->ComputeStatistics(
+          "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+      ->ComputeStatistics("max", [](const std::vector<double>& v) {
+        return *std::max_element(v.begin(), v.end());
+      });
 }
 
 void BM_CopyOfThePictureBytes(benchmark::State& state) {
@@ -34,9 +49,10 @@ void BM_CopyOfThePictureBytes(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
 }
-BENCHMARK(BM_CopyOfThePictureBytes);
+BENCHMARK(BM_CopyOfThePictureBytes)->Apply(InRounds);
 
-// The frame at the corner: the whole picture lands inside the client area, 1:1.
+// The frame at the corner (0: the whole picture inside the client area, 1:1) and one cut by the
+// client area's right edge, back to back.
 void BM_FrameReadAndStretch(benchmark::State& state) {
   const std::vector<std::uint8_t> file = LeafSizedPicture();
   OffscreenWindow window(kClientWidth, kClientHeight);
@@ -50,7 +66,39 @@ void BM_FrameReadAndStretch(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
 }
-BENCHMARK(BM_FrameReadAndStretch)->Arg(0)->Arg(3954);
+BENCHMARK(BM_FrameReadAndStretch)->Arg(0)->Arg(3954)->Apply(InRounds);
+
+// The same frames as a run plays them, the pacing count after each: the time is the frame's,
+// the counter count_us the count's, both taken in place.
+void BM_FrameInARun(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const std::vector<std::uint8_t> file = LeafSizedPicture();
+  OffscreenWindow window(kClientWidth, kClientHeight);
+  TCanvas canvas(window);
+  const TRect rect = LeafRect(static_cast<std::int32_t>(state.range(0)));
+  double count_seconds = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    {
+      TBitmap picture;
+      picture.LoadFromMemory(file);
+      canvas.StretchDraw(rect, picture);
+      benchmark::ClobberMemory();
+    }
+    const auto drawn = Clock::now();
+    PacingCount(kPacingSteps);
+    count_seconds += std::chrono::duration<double>(Clock::now() - drawn).count();
+    state.SetIterationTime(std::chrono::duration<double>(drawn - start).count());
+  }
+  state.counters["count_us"] =
+      benchmark::Counter(count_seconds * 1e6 / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_FrameInARun)
+    ->Arg(0)
+    ->Arg(3954)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(InRounds);
 
 void BM_LeafRect(benchmark::State& state) {
   std::int32_t i = 0;
@@ -59,12 +107,7 @@ void BM_LeafRect(benchmark::State& state) {
     i = (i + 1) % 5001;
   }
 }
-BENCHMARK(BM_LeafRect);
-
-void BM_PacingCount(benchmark::State& state) {
-  for (auto _ : state) PacingCount(kPacingSteps);
-}
-BENCHMARK(BM_PacingCount)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LeafRect)->Apply(InRounds);
 
 }  // namespace
 

@@ -1,29 +1,42 @@
-// A frame's work on a real X window (run it on a display, e.g. under xvfb-run), next to the
-// least a frame can cost when it waits for the display: the picture file read whole and one
-// shared put of 500 by 300 followed by XSync. The pacing count runs between frames, as in a run,
-// outside the measured time: the display server answers more slowly after each idle spell.
+// A frame's work on a real X window (run it on a display, e.g. under xvfb-run; scripts/bench.sh
+// pins the server and this program to a CPU each), next to the least a synchronous frame can do:
+// the picture file read, its rows converted from 24 to 32 bits with SSSE3 into a shared image,
+// XShmPutImage, XSync. Every frame is followed by the pacing count, timed in place as in a run.
 //
-// Arguments: the frame value (-1: every frame of a run in turn) and the pacing count.
+// The variants run in turn, round after round; each figure is the median over the rounds of each
+// round's median frame, with its range over the rounds:
+//   work     wall time from the picture's open to the frame's last flush (or the floor's XSync)
+//   CPU      this thread's processor time over the same span
+//   count    the pacing count after the frame
+//
+// Arguments: [rounds] [frames per round] [pacing steps].
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <benchmark/benchmark.h>
+#include <X11/extensions/XShm.h>
+#include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <memory>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "animation/leaf_path.h"
 #include "animation/leaf_run.h"
+#include "bench/round_stats.h"
 #include "tests/support/bmp_writer.h"
 #include "vcl/bitmap.h"
 #include "vcl/canvas.h"
-#include "vcl/file_access.h"
 #include "vcl/fltk/x11_image.h"
 #include "vcl/fltk/x11_surface.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
 
 namespace {
 
@@ -33,29 +46,74 @@ constexpr int kWindowLeft = 192;
 constexpr int kWindowTop = 114;
 constexpr TColor kFormColor = RGB(240, 240, 240);
 constexpr const char* kPicture = "quenla1f.bmp";
-constexpr std::int64_t kEveryFrame = -1;
+constexpr std::size_t kBmpHeaderBytes = 54;  // file header and 40-byte info header, no table
+constexpr std::size_t kPictureRowBytes = 3 * kLeafPictureWidth;  // a multiple of 4: no padding
+constexpr int kDefaultRounds = 5;
+constexpr int kDefaultFrames = 1000;
+
+double Microseconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// One frame's times, in microseconds.
+struct FrameTimes {
+  double work = 0;
+  double cpu = 0;
+};
+
+// The samples of one round of one variant.
+struct RoundSamples {
+  std::vector<double> work, cpu, count;
+};
+
+// Each variant's figures over the rounds.
+struct VariantFigures {
+  std::string name;
+  RoundFigure work, cpu, count;
+};
+
+// Times `frame` (which gets the frame's index in the round) and then the pacing count, in place.
+RoundSamples PlayRound(int frames, std::int32_t pacing, const std::function<void(int)>& frame) {
+  RoundSamples samples;
+  for (int k = 0; k < frames; ++k) {
+    const double wall = Microseconds(CLOCK_MONOTONIC);
+    const double cpu = Microseconds(CLOCK_THREAD_CPUTIME_ID);
+    frame(k);
+    const double wall_done = Microseconds(CLOCK_MONOTONIC);
+    samples.cpu.push_back(Microseconds(CLOCK_THREAD_CPUTIME_ID) - cpu);
+    samples.work.push_back(wall_done - wall);
+    PacingCount(pacing);
+    samples.count.push_back(Microseconds(CLOCK_MONOTONIC) - wall_done);
+  }
+  return samples;
+}
 
 // The display, one mapped window of the main window's size, and a 500 by 300 picture file in
-// the current folder; made once for every benchmark.
-struct Bench {
+// a folder of its own, the current one.
+struct BenchWindow {
   Display* display = nullptr;
   Window window = 0;
   XVisualInfo visual{};
 
-  Bench() {
+  BenchWindow() {
     display = XOpenDisplay(nullptr);
     if (!display) {
       std::fprintf(stderr, "x11 frame bench: no display (run it under xvfb-run)\n");
       std::exit(1);
     }
     const int screen = DefaultScreen(display);
-    XMatchVisualInfo(display, screen, DefaultDepth(display, screen), TrueColor, &visual);
+    if (!XMatchVisualInfo(display, screen, DefaultDepth(display, screen), TrueColor, &visual)) {
+      std::fprintf(stderr, "x11 frame bench: the display has no true-colour visual\n");
+      std::exit(1);
+    }
     window = XCreateSimpleWindow(display, RootWindow(display, screen), kWindowLeft, kWindowTop,
                                  kClientWidth, kClientHeight, 0, 0, 0);
     XSelectInput(display, window, ExposureMask);
     XMapWindow(display, window);
     XEvent event;
-    XWindowEvent(display, window, ExposureMask, &event);
+    XWindowEvent(display, window, ExposureMask, &event);  // mapped and shown
 
     const auto folder =
         std::filesystem::temp_directory_path() / ("quenla-x11-bench-" + std::to_string(getpid()));
@@ -67,18 +125,103 @@ struct Bench {
                       static_cast<std::uint8_t>(k * 7));
     WriteFile(kPicture, MakeBmp24(kLeafPictureWidth, kLeafPictureHeight, pixels));
   }
+  ~BenchWindow() {
+    const auto folder = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    std::filesystem::remove_all(folder);
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+  }
 };
 
-Bench& TheBench() {
-  static Bench bench;
-  return bench;
+#if defined(__x86_64__) || defined(__i386__)
+// 24 to 32 bits, four pixels per 16-byte load and shuffle; the last pixels one by one, so that
+// no load reads past the row.
+__attribute__((target("ssse3"))) void ConvertRowSsse3(const std::uint8_t* from, int count,
+                                                      Pixel32* to) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  int k = 0;
+  for (; k + 6 <= count; k += 4)
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(to + k),
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 3 * k)), spread));
+  for (; k < count; ++k)
+    to[k] = from[3 * k] | (Pixel32{from[3 * k + 1]} << 8) | (Pixel32{from[3 * k + 2]} << 16);
 }
+#endif
 
-using Clock = std::chrono::steady_clock;
+// The least a synchronous frame can do: open, read and close the file into a buffer kept from
+// frame to frame, convert its rows into a shared image, put it and wait for the server.
+class FloorFrame {
+ public:
+  explicit FloorFrame(BenchWindow& d) : d_(d) {
+    image_ = X11Image::CreateShared(d.display, d.visual.visual, d.visual.depth, kLeafPictureWidth,
+                                    kLeafPictureHeight);
+    gc_ = XCreateGC(d.display, d.window, 0, nullptr);
+    bytes_.resize(kBmpHeaderBytes + kPictureRowBytes * kLeafPictureHeight);
+  }
+  FloorFrame(const FloorFrame&) = delete;
+  FloorFrame& operator=(const FloorFrame&) = delete;
+  ~FloorFrame() { XFreeGC(d_.display, gc_); }
+  bool Available() const { return image_ != nullptr; }
 
-double Seconds(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double>(to - from).count();
-}
+  void operator()(int) {
+    const int file = open(kPicture, O_RDONLY | O_CLOEXEC);
+    const ssize_t got = read(file, bytes_.data(), bytes_.size());
+    close(file);
+    if (got != static_cast<ssize_t>(bytes_.size())) {
+      std::fprintf(stderr, "x11 frame bench: the picture file could not be read\n");
+      std::exit(1);
+    }
+    XImage* x = image_->Image();
+    for (int y = 0; y < kLeafPictureHeight; ++y) {
+      const std::uint8_t* row =
+          bytes_.data() + kBmpHeaderBytes + (kLeafPictureHeight - 1 - y) * kPictureRowBytes;
+      auto* out = reinterpret_cast<Pixel32*>(image_->Row(y));
+#if defined(__x86_64__) || defined(__i386__)
+      ConvertRowSsse3(row, kLeafPictureWidth, out);
+#else
+      for (int k = 0; k < kLeafPictureWidth; ++k)
+        out[k] = row[3 * k] | (Pixel32{row[3 * k + 1]} << 8) | (Pixel32{row[3 * k + 2]} << 16);
+#endif
+    }
+    XShmPutImage(d_.display, d_.window, gc_, x, 0, 0, 0, 0, kLeafPictureWidth, kLeafPictureHeight,
+                 False);
+    XSync(d_.display, False);
+  }
+
+ private:
+  BenchWindow& d_;
+  std::unique_ptr<X11Image> image_;
+  GC gc_ = nullptr;
+  std::vector<std::uint8_t> bytes_;
+};
+
+// Our frame as a run plays it: a picture created, loaded from its file, stretched onto the
+// window's surface and released. `frame_value(k)` is the frame value of the round's k-th frame.
+class OurFrames {
+ public:
+  OurFrames(BenchWindow& d, bool shared_memory)
+      : surface_(d.display, d.visual, DefaultColormap(d.display, DefaultScreen(d.display)),
+                 kFormColor) {
+    if (!shared_memory) surface_.DisallowSharedMemory();
+    surface_.AttachWindow(d.window);
+    surface_.SetClientSize(kClientWidth, kClientHeight);
+    canvas_ = std::make_unique<TCanvas>(surface_);
+    Draw(0);  // an untimed first frame in view takes the surface's images
+  }
+  bool SharesMemory() const { return surface_.SharesMemory(); }
+
+  void Draw(std::int32_t frame_value) {
+    TBitmap picture;
+    picture.LoadFromFile(kPicture);
+    canvas_->StretchDraw(LeafRect(frame_value), picture);
+  }
+
+ private:
+  X11Surface surface_;
+  std::unique_ptr<TCanvas> canvas_;
+};
 
 // The frame values of a whole run, in order.
 std::vector<std::int32_t> RunFrames() {
@@ -91,94 +234,74 @@ std::vector<std::int32_t> RunFrames() {
   return frames;
 }
 
-void BM_X11FloorFrame(benchmark::State& state) {
-  Bench& b = TheBench();
-  const auto pacing = static_cast<std::int32_t>(state.range(1));
-  auto image = X11Image::CreateShared(b.display, b.visual.visual, b.visual.depth, kLeafPictureWidth,
-                                      kLeafPictureHeight);
-  if (!image) {
-    state.SkipWithError("the display offers no shared images");
-    return;
-  }
-  GC gc = XCreateGC(b.display, b.window, 0, nullptr);
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    FileBytes bytes = ReadPictureFile(kPicture);
-    benchmark::DoNotOptimize(bytes.data());
-    image->Put(b.window, gc, 0, 0, kLeafPictureWidth, kLeafPictureHeight);
-    XSync(b.display, False);
-    image->WaitUntilRead();
-    state.SetIterationTime(Seconds(start, Clock::now()));
-    PacingCount(pacing);
-  }
-  XFreeGC(b.display, gc);
+int Argument(int argc, char** argv, int index, int fallback) {
+  return argc > index ? std::atoi(argv[index]) : fallback;
 }
-
-void FrameWork(benchmark::State& state, bool shared_memory) {
-  Bench& b = TheBench();
-  const std::int64_t frame = state.range(0);
-  const auto pacing = static_cast<std::int32_t>(state.range(1));
-  const std::vector<std::int32_t> frames =
-      frame == kEveryFrame ? RunFrames()
-                           : std::vector<std::int32_t>{static_cast<std::int32_t>(frame)};
-  X11Surface surface(b.display, b.visual, DefaultColormap(b.display, DefaultScreen(b.display)),
-                     kFormColor);
-  if (!shared_memory) surface.DisallowSharedMemory();
-  surface.AttachWindow(b.window);
-  surface.SetClientSize(kClientWidth, kClientHeight);
-  {
-    TCanvas canvas(surface);
-    {
-      // An untimed first frame in view takes the surface's images.
-      TBitmap picture;
-      picture.LoadFromFile(kPicture);
-      canvas.StretchDraw(LeafRect(0), picture);
-    }
-    if (shared_memory && !surface.SharesMemory()) {
-      state.SkipWithError("the display offers no shared images");
-      return;
-    }
-    std::size_t next = 0;
-    for (auto _ : state) {
-      const auto start = Clock::now();
-      {
-        TBitmap picture;
-        picture.LoadFromFile(kPicture);
-        canvas.StretchDraw(LeafRect(frames[next]), picture);
-      }
-      state.SetIterationTime(Seconds(start, Clock::now()));
-      PacingCount(pacing);
-      next = (next + 1) % frames.size();
-    }
-  }
-}
-
-void BM_X11Frame(benchmark::State& state) { FrameWork(state, true); }
-void BM_X11FramePlainPut(benchmark::State& state) { FrameWork(state, false); }
-
-constexpr std::int64_t kRunFrameCount = 9502;
-
-// The corner frame (the whole picture in view, 1:1) and, once each, every frame of a run.
-void FrameArguments(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"frame", "pacing"})->UseManualTime()->Unit(benchmark::kMicrosecond);
-  for (std::int64_t pacing : {std::int64_t{0}, std::int64_t{kPacingSteps}}) b->Args({0, pacing});
-}
-void RunArguments(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"frame", "pacing"})->UseManualTime()->Unit(benchmark::kMicrosecond);
-  b->Args({kEveryFrame, kPacingSteps})->Iterations(kRunFrameCount);
-}
-
-BENCHMARK(BM_X11FloorFrame)
-    ->ArgNames({"unused", "pacing"})
-    ->Args({0, 0})
-    ->Args({0, kPacingSteps})
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_X11Frame)->Apply(FrameArguments);
-BENCHMARK(BM_X11Frame)->Apply(RunArguments);
-BENCHMARK(BM_X11FramePlainPut)->Apply(FrameArguments);
-BENCHMARK(BM_X11FramePlainPut)->Apply(RunArguments);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const int rounds = Argument(argc, argv, 1, kDefaultRounds);
+  const int frames = Argument(argc, argv, 2, kDefaultFrames);
+  const auto pacing = static_cast<std::int32_t>(Argument(argc, argv, 3, kPacingSteps));
+  if (rounds < 1 || frames < 1 || pacing < 0) {
+    std::fprintf(stderr, "usage: %s [rounds] [frames per round] [pacing steps]\n", argv[0]);
+    return 2;
+  }
+  BenchWindow d;
+  FloorFrame floor(d);
+  if (!floor.Available()) {
+    std::fprintf(stderr, "x11 frame bench: the display offers no shared images\n");
+    return 1;
+  }
+  OurFrames shared(d, true), plain(d, false);
+  if (!shared.SharesMemory()) {
+    std::fprintf(stderr, "x11 frame bench: the surface took no shared images\n");
+    return 1;
+  }
+  // A round of the run's frames takes every stride-th frame of the whole run, from a different
+  // first frame each round: the rounds together sample the run evenly.
+  const std::vector<std::int32_t> run = RunFrames();
+  const std::size_t stride =
+      std::max<std::size_t>(1, run.size() / static_cast<std::size_t>(frames));
+
+  std::vector<VariantFigures> figures = {
+      {"synchronous floor (read, SSSE3, ShmPut, XSync)", {}, {}, {}},
+      {"our frame, corner (whole picture, 1:1)", {}, {}, {}},
+      {"our frame, a run's frames in order", {}, {}, {}},
+      {"our frame, corner, plain put (no MIT-SHM)", {}, {}, {}}};
+  for (int r = 0; r < rounds; ++r) {
+    const std::function<void(int)> variants[] = {
+        [&](int k) { floor(k); },
+        [&](int) { shared.Draw(0); },
+        [&](int k) {
+          shared.Draw(run[(static_cast<std::size_t>(r) + stride * static_cast<std::size_t>(k)) %
+                          run.size()]);
+        },
+        [&](int) { plain.Draw(0); },
+    };
+    for (std::size_t v = 0; v < figures.size(); ++v) {
+      const RoundSamples samples = PlayRound(frames, pacing, variants[v]);
+      figures[v].work.AddRound(samples.work);
+      figures[v].cpu.AddRound(samples.cpu);
+      figures[v].count.AddRound(samples.count);
+    }
+  }
+
+  std::printf(
+      "X11 frame, a 500 x 300 picture on a %d x %d window: %d rounds of %d frames each,\n"
+      "the variants in turn; every frame followed by a count of %d steps.\n"
+      "Per frame, in microseconds: median over the rounds [range over the rounds].\n\n",
+      kClientWidth, kClientHeight, rounds, frames, pacing);
+  std::printf("%-48s %-24s %-24s %-24s\n", "", "work (wall)", "CPU (this thread)",
+              "count (in place)");
+  for (const VariantFigures& f : figures)
+    std::printf("%-48s %-24s %-24s %-24s\n", f.name.c_str(), f.work.Text().c_str(),
+                f.cpu.Text().c_str(), f.count.Text().c_str());
+  std::printf("\nour frame's work / the synchronous floor's, round by round:\n");
+  std::printf("  corner frame      %s\n",
+              Ratio(figures[1].work, figures[0].work).Text("%.2f").c_str());
+  std::printf("  a run's frames    %s\n",
+              Ratio(figures[2].work, figures[0].work).Text("%.2f").c_str());
+  return 0;
+}

@@ -47,11 +47,11 @@ int TBitmap::BitsPerPixel() const { return image_.bits_per_pixel; }
 
 TColor TBitmap::Pixel(int x, int y) const { return PixelToColor(BmpPixel(image_, bytes_, x, y)); }
 
-void TBitmap::SampleRow(int row, std::span<const std::int32_t> columns,
-                        std::span<Pixel32> out) const {
-  BmpSampleRow(image_, bytes_, row, columns, out);
+void TBitmap::SampleRow(int row, std::span<const std::int32_t> columns, std::span<Pixel32> out,
+                        PixelStore store) const {
+  BmpSampleRow(image_, bytes_, row, columns, out, store);
 }
 
-void TBitmap::SampleRun(int row, int first_column, std::span<Pixel32> out) const {
-  BmpSampleRun(image_, bytes_, row, first_column, out);
+void TBitmap::SampleRun(int row, int first_column, std::span<Pixel32> out, PixelStore store) const {
+  BmpSampleRun(image_, bytes_, row, first_column, out, store);
 }

@@ -41,11 +41,14 @@ class TBitmap {
   // Writes the pixels (columns[k], row) of the given row, for every k, to out[k], as Pixel32.
   // Requires 0 <= row < Height(), every column inside 0..Width()-1 and out.size() >=
   // columns.size(). This is the stretch's inner loop: it decodes straight from the file's bytes.
-  void SampleRow(int row, std::span<const std::int32_t> columns, std::span<Pixel32> out) const;
+  // `store` says how the pixels are written (see PixelStore); they are the same either way.
+  void SampleRow(int row, std::span<const std::int32_t> columns, std::span<Pixel32> out,
+                 PixelStore store = PixelStore::kCached) const;
   // The same for the consecutive columns first_column .. first_column + out.size() - 1, as a
   // picture drawn at its own width samples them: the loops that need no column map are several
   // times faster. Requires those columns inside 0..Width()-1.
-  void SampleRun(int row, int first_column, std::span<Pixel32> out) const;
+  void SampleRun(int row, int first_column, std::span<Pixel32> out,
+                 PixelStore store = PixelStore::kCached) const;
 
  private:
   void Load(FileBytes bytes);

@@ -2,8 +2,10 @@
 // loop: one loop per pixel format, chosen once per row, with no test inside the loop; a picture
 // drawn at its own width (consecutive columns) gets loops the compiler can vectorise.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "vcl/bmp_reader.h"
 
@@ -87,13 +89,16 @@ StoredRow RowAt(const BmpImage& image, std::span<const std::uint8_t> bytes, int 
 }
 
 // Which source column output pixel k takes: a column map, or consecutive columns from `first`.
+// From(k) is the same, starting at output pixel k.
 struct MappedColumns {
   const std::int32_t* columns;
   std::int32_t operator[](std::size_t k) const { return columns[k]; }
+  MappedColumns From(std::size_t k) const { return {columns + k}; }
 };
 struct ConsecutiveColumns {
   std::int32_t first;
   std::int32_t operator[](std::size_t k) const { return first + static_cast<std::int32_t>(k); }
+  ConsecutiveColumns From(std::size_t k) const { return {(*this)[k]}; }
 };
 
 // The specialised loops. `row` holds every pixel the columns name.
@@ -157,13 +162,27 @@ void SampleBgr24Wide(const std::uint8_t* row, MappedColumns columns, std::size_t
 }
 
 #ifdef QUENLA_HAVE_SSSE3_PATH
+constexpr std::uintptr_t kStreamAlignment = 16;
+
 // Four pixels per step: one 16-byte load, one byte shuffle into B, G, R, 0 dwords. The load takes
-// four bytes past the fourth pixel, hence `available` (bytes readable from `p`).
+// four bytes past the fourth pixel, hence `available` (bytes readable from `p`). Streaming stores
+// need 16-byte aligned output: the pixels before the first boundary are written one by one.
+template <PixelStore kStore>
 __attribute__((target("ssse3"))) void ConvertBgr24Ssse3(const std::uint8_t* p, std::size_t count,
                                                         std::size_t available, Pixel32* out) {
   constexpr std::size_t kPixelsPerStep = 4;
   constexpr std::size_t kLoadBytes = 16;
   constexpr std::size_t kStepBytes = 3 * kPixelsPerStep;
+  if constexpr (kStore == PixelStore::kStreaming) {
+    std::size_t lead = 0;
+    while (lead < count && reinterpret_cast<std::uintptr_t>(out + lead) % kStreamAlignment != 0)
+      ++lead;
+    SampleBgr24Narrow(p, ConsecutiveColumns{0}, lead, out);
+    p += 3 * lead;
+    available -= 3 * lead;
+    out += lead;
+    count -= lead;
+  }
   const std::size_t loads = available < kLoadBytes ? 0 : (available - kLoadBytes) / kStepBytes + 1;
   const std::size_t steps = std::min(count / kPixelsPerStep, loads);
   const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
@@ -174,15 +193,22 @@ __attribute__((target("ssse3"))) void ConvertBgr24Ssse3(const std::uint8_t* p, s
     const std::uint8_t* from = p + kStepBytes * step;
     const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
     const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + kStepBytes));
-    Pixel32* to = out + kPixelsPerStep * step;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(first, spread));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + kPixelsPerStep),
-                     _mm_shuffle_epi8(second, spread));
+    auto* to = reinterpret_cast<__m128i*>(out + kPixelsPerStep * step);
+    if constexpr (kStore == PixelStore::kStreaming) {
+      _mm_stream_si128(to, _mm_shuffle_epi8(first, spread));
+      _mm_stream_si128(to + 1, _mm_shuffle_epi8(second, spread));
+    } else {
+      _mm_storeu_si128(to, _mm_shuffle_epi8(first, spread));
+      _mm_storeu_si128(to + 1, _mm_shuffle_epi8(second, spread));
+    }
   }
   if (step < steps) {
     const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kStepBytes * step));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kPixelsPerStep * step),
-                     _mm_shuffle_epi8(last, spread));
+    auto* to = reinterpret_cast<__m128i*>(out + kPixelsPerStep * step);
+    if constexpr (kStore == PixelStore::kStreaming)
+      _mm_stream_si128(to, _mm_shuffle_epi8(last, spread));
+    else
+      _mm_storeu_si128(to, _mm_shuffle_epi8(last, spread));
   }
   const std::size_t done = steps * kPixelsPerStep;
   SampleBgr24Narrow(p + 3 * done, ConsecutiveColumns{0}, count - done, out + done);
@@ -204,7 +230,9 @@ void SampleBgr24(const BmpImage&, const StoredRow& row, ConsecutiveColumns colum
                  std::size_t count, Pixel32* out) {
   const std::size_t first = 3 * static_cast<std::size_t>(columns.first);
 #ifdef QUENLA_HAVE_SSSE3_PATH
-  if (CpuHasSsse3()) return ConvertBgr24Ssse3(row.bytes + first, count, row.available - first, out);
+  if (CpuHasSsse3())
+    return ConvertBgr24Ssse3<PixelStore::kCached>(row.bytes + first, count, row.available - first,
+                                                  out);
 #endif
   SampleBgr24Narrow(row.bytes + first, ConsecutiveColumns{0}, count, out);
 }
@@ -217,6 +245,37 @@ void SamplePartial(const BmpImage& image, StoredRow row, Columns columns, std::s
     const PixelSpan span = SpanOf(image, columns[k]);
     out[k] = span.offset + span.size <= row.available ? Decode(image, row.bytes, columns[k])
                                                       : kMissingPixel;
+  }
+}
+
+template <typename Columns>
+void Sample(const BmpImage& image, std::span<const std::uint8_t> bytes, int row, Columns columns,
+            std::size_t count, Pixel32* out);
+
+// 1 KiB of pixels: a chunk stays in the first-level cache between its decoding and its store.
+constexpr std::size_t kChunkPixels = 256;
+
+// A complete row of consecutive 24-bit pixels is converted with streaming stores in one pass;
+// any other row is decoded a chunk at a time into a buffer that stays in cache, then streamed.
+template <typename Columns>
+void SampleStreaming(const BmpImage& image, std::span<const std::uint8_t> bytes, int row,
+                     Columns columns, std::size_t count, Pixel32* out) {
+#ifdef QUENLA_HAVE_SSSE3_PATH
+  if constexpr (std::is_same_v<Columns, ConsecutiveColumns>) {
+    const StoredRow stored = RowAt(image, bytes, row);
+    if (image.format == BmpPixelFormat::kBgr24 && stored.available >= image.row_bytes &&
+        CpuHasSsse3()) {
+      const std::size_t first = 3 * static_cast<std::size_t>(columns.first);
+      return ConvertBgr24Ssse3<PixelStore::kStreaming>(stored.bytes + first, count,
+                                                       stored.available - first, out);
+    }
+  }
+#endif
+  std::array<Pixel32, kChunkPixels> chunk;
+  for (std::size_t done = 0; done < count; done += kChunkPixels) {
+    const std::size_t size = std::min(kChunkPixels, count - done);
+    Sample(image, bytes, row, columns.From(done), size, chunk.data());
+    StorePixels(std::span<const Pixel32>(chunk.data(), size), out + done, PixelStore::kStreaming);
   }
 }
 
@@ -253,11 +312,17 @@ Pixel32 BmpPixel(const BmpImage& image, std::span<const std::uint8_t> bytes, int
 }
 
 void BmpSampleRow(const BmpImage& image, std::span<const std::uint8_t> bytes, int row,
-                  std::span<const std::int32_t> columns, std::span<Pixel32> out) {
-  Sample(image, bytes, row, MappedColumns{columns.data()}, columns.size(), out.data());
+                  std::span<const std::int32_t> columns, std::span<Pixel32> out, PixelStore store) {
+  const MappedColumns mapped{columns.data()};
+  if (store == PixelStore::kStreaming)
+    return SampleStreaming(image, bytes, row, mapped, columns.size(), out.data());
+  Sample(image, bytes, row, mapped, columns.size(), out.data());
 }
 
 void BmpSampleRun(const BmpImage& image, std::span<const std::uint8_t> bytes, int row,
-                  std::int32_t first_column, std::span<Pixel32> out) {
-  Sample(image, bytes, row, ConsecutiveColumns{first_column}, out.size(), out.data());
+                  std::int32_t first_column, std::span<Pixel32> out, PixelStore store) {
+  const ConsecutiveColumns consecutive{first_column};
+  if (store == PixelStore::kStreaming)
+    return SampleStreaming(image, bytes, row, consecutive, out.size(), out.data());
+  Sample(image, bytes, row, consecutive, out.size(), out.data());
 }

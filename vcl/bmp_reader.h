@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vcl/file_bytes.h"
+#include "vcl/pixel_store.h"
 #include "vcl/types.h"
 
 // A little-endian reader over a byte range. Every read is checked: reading past the end raises
@@ -159,9 +160,12 @@ BmpImage ReadBmpLayout(std::span<const std::uint8_t> bytes);
 // colour table entry 0; runs past a row's end are clipped.
 FileBytes ExpandRunLengths(BmpImage& image, std::span<const std::uint8_t> bytes);
 
-// Decoding pixels from `bytes`, laid out as `image` says. `row` counts from the top.
+// Decoding pixels from `bytes`, laid out as `image` says. `row` counts from the top. The sampled
+// pixels are written into `out` the way `store` says.
 Pixel32 BmpPixel(const BmpImage& image, std::span<const std::uint8_t> bytes, int x, int row);
 void BmpSampleRow(const BmpImage& image, std::span<const std::uint8_t> bytes, int row,
-                  std::span<const std::int32_t> columns, std::span<Pixel32> out);
+                  std::span<const std::int32_t> columns, std::span<Pixel32> out,
+                  PixelStore store = PixelStore::kCached);
 void BmpSampleRun(const BmpImage& image, std::span<const std::uint8_t> bytes, int row,
-                  std::int32_t first_column, std::span<Pixel32> out);
+                  std::int32_t first_column, std::span<Pixel32> out,
+                  PixelStore store = PixelStore::kCached);

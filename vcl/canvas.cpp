@@ -80,13 +80,14 @@ void TCanvas::StretchNearest(const TRect& rect, const TRect& clip, const TBitmap
   for (std::int32_t y = clip.Top; y < clip.Bottom; ++y) {
     Pixel32* out = block.pixels + (y - clip.Top) * block.stride;
     const std::int32_t row = NearestSource(y - rect.Top, src_h, dst_h);
-    if (row == previous_row) {
-      // An enlarged picture repeats rows: copy the one just decoded.
+    if (row == previous_row && block.store == PixelStore::kCached) {
+      // An enlarged picture repeats rows: copy the one just decoded. (A streamed row has left
+      // the cache: decoding it again costs less than reading it back.)
       std::memcpy(out, previous_out, width * sizeof(Pixel32));
     } else if (same_width) {
-      picture.SampleRun(row, first_column, std::span<Pixel32>(out, width));
+      picture.SampleRun(row, first_column, std::span<Pixel32>(out, width), block.store);
     } else {
-      picture.SampleRow(row, columns, std::span<Pixel32>(out, width));
+      picture.SampleRow(row, columns, std::span<Pixel32>(out, width), block.store);
     }
     previous_row = row;
     previous_out = out;

@@ -7,14 +7,18 @@
 
 #include <cstddef>
 
+#include "vcl/pixel_store.h"
 #include "vcl/types.h"
 
 // A block of frame-buffer pixels lent by the surface, covering `area` (client coordinates).
-// Row r of the block starts at pixels + r * stride; rows run top to bottom.
+// Row r of the block starts at pixels + r * stride; rows run top to bottom. `store` says how its
+// pixels are best written: kStreaming for memory the display server reads next, which the
+// drawing then does not read back either.
 struct PixelBlock {
   Pixel32* pixels = nullptr;
   std::ptrdiff_t stride = 0;  // in pixels
   TRect area;
+  PixelStore store = PixelStore::kCached;
 };
 
 class Surface {

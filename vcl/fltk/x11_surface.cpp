@@ -155,9 +155,11 @@ PixelBlock X11Surface::BeginBlock(const TRect& area) {
   lent_scratch_ = false;
   const XImage* x = image->Image();
   if (model_ == Model::kPixel32 && x->bits_per_pixel == kBitsPerPixel32 && InHostOrder(*x)) {
-    // The stretch writes straight into the image the server will read.
+    // The stretch writes straight into the image the server will read. A shared image's lines
+    // were last read by the server: streaming stores write them without fetching them back.
     return PixelBlock{reinterpret_cast<Pixel32*>(image->Row(0)),
-                      x->bytes_per_line / static_cast<int>(sizeof(Pixel32)), area};
+                      x->bytes_per_line / static_cast<int>(sizeof(Pixel32)), area,
+                      image->Shared() ? PixelStore::kStreaming : PixelStore::kCached};
   }
   scratch_.resize(static_cast<std::size_t>(width) * height);
   lent_scratch_ = true;
@@ -191,6 +193,7 @@ void X11Surface::Present(const PixelBlock& block) {
   lent_ = nullptr;
   if (!image) return;
   if (lent_scratch_) ConvertInto(*image, block);
+  if (block.store == PixelStore::kStreaming) FinishStreamingStores();
   image->Put(window_, gc_, block.area.Left, block.area.Top, block.area.Width(),
              block.area.Height());
   XFlush(display_);
