@@ -89,12 +89,14 @@ start() {
   timeout "$kBootSeconds" wine cmd /c exit </dev/null >"$state/first-program.log" 2>&1 ||
     fail "no Wine program ran to its end within ${kBootSeconds}s (see $state/first-program.log)"
 
+  # Plain double-quoted values, for shells and for readers of KEY="value" lines alike.
+  [[ $WINEPREFIX != *[\"\\\$\`]* ]] || fail "the prefix path $WINEPREFIX holds a character a shell quotes"
   {
-    printf 'export DISPLAY=%q\n' "$DISPLAY"
-    printf 'export WINEPREFIX=%q\n' "$WINEPREFIX"
-    printf 'export WINEARCH=win32\n'
-    printf 'export WINEDEBUG=-all\n'
-    printf 'export WINEDLLOVERRIDES=%q\n' "$WINEDLLOVERRIDES"
+    echo "export DISPLAY=\"$DISPLAY\""
+    echo "export WINEPREFIX=\"$WINEPREFIX\""
+    echo "export WINEARCH=\"$WINEARCH\""
+    echo "export WINEDEBUG=\"$WINEDEBUG\""
+    echo "export WINEDLLOVERRIDES=\"$WINEDLLOVERRIDES\""
   } >"$env_file.new"
   mv "$env_file.new" "$env_file"
   echo "wine-session: display $DISPLAY, prefix $WINEPREFIX"
