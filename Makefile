@@ -1,25 +1,33 @@
 # Quenla's front door. `make run` plays the animation; `make test` builds and passes every test.
-BUILD ?= build
+# Each build tree is described once, in CMakePresets.json: native (build/), windows
+# (build-win32/), sanitize (build-asan/) and fuzz (build-fuzz/).
+BUILD := build
+WIN32_BUILD := build-win32
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
+export CTEST_PARALLEL_LEVEL := $(JOBS)
 
 .PHONY: all build test run deps bench clean fuzz sanitize windows dist windows-bench deb preview
 
 all: build
 
-deps:
-	@bash scripts/install-deps.sh
-
-# Packages first, then configure (once), then build: in that order even under make -j.
 # PACKAGE_LISTS names the lists of scripts/packages/ to install; empty installs them all.
 PACKAGE_LISTS ?=
-build:
+deps:
 	@bash scripts/install-deps.sh $(PACKAGE_LISTS)
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
-	bash scripts/test.sh $(BUILD)
+build: deps
+	cmake --preset native $(CMAKE_FLAGS)
+	cmake --build --preset native
+
+# Every tree on its own, one after the other: each configures, builds and runs its tests.
+test: deps
+	cmake --workflow --preset native
+	cmake --workflow --preset windows
+	cmake --workflow --preset sanitize
+	cmake --preset fuzz -DQUENLA_FUZZ_SECONDS=$(FUZZ_SECONDS) -DQUENLA_FUZZ_JOBS=$(FUZZ_JOBS)
+	cmake --workflow --preset fuzz
 
 # Only what the Linux program and a run on a virtual display need.
 run: PACKAGE_LISTS = core linux
@@ -38,23 +46,22 @@ bench: build
 	bash scripts/bench.sh $(BUILD)
 
 # The picture reader under libFuzzer for FUZZ_SECONDS on FUZZ_JOBS processes; the unit tests and
-# whole off-screen runs under AddressSanitizer and UBSan. Each in its own build tree.
+# whole off-screen runs under AddressSanitizer and UBSan.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
-fuzz:
-	@bash scripts/install-deps.sh
-	bash scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_JOBS)
+fuzz: deps
+	cmake --preset fuzz -DQUENLA_FUZZ_SECONDS=$(FUZZ_SECONDS) -DQUENLA_FUZZ_JOBS=$(FUZZ_JOBS)
+	cmake --build --preset fuzz
+	ctest --preset fuzz
 
-sanitize:
-	@bash scripts/install-deps.sh
-	bash scripts/sanitize.sh
+sanitize: deps
+	cmake --workflow --preset sanitize
 
-# The 32-bit Windows program, cross-built with MinGW-w64 into $(WIN32_BUILD) with its pictures
-# beside it; `make dist` zips the three files.
-WIN32_BUILD ?= build-win32
-windows:
-	@bash scripts/install-deps.sh
-	bash scripts/windows-build.sh $(WIN32_BUILD)
+# The 32-bit Windows program, cross-built with MinGW-w64 with its pictures beside it; `make
+# dist` packs it with its pictures, LICENSE and README.txt into one versioned zip.
+windows: deps
+	cmake --preset windows
+	cmake --build --preset windows
 
 dist: windows
 	bash scripts/windows-dist.sh $(WIN32_BUILD)

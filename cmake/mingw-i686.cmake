@@ -18,9 +18,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-
-# Test programs built here run on this machine through Wine.
-find_program(QUENLA_WINE wine)
-if(QUENLA_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${QUENLA_WINE})
-endif()

@@ -112,14 +112,15 @@ class Program:
         self.folder, self.opens = folder, opens
         self.process = subprocess.Popen(["wine", PROGRAM], cwd=folder, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Wine knows the window before the X server shows it; input goes to what X shows. The
+        # window is shown only once its button exists: its geometry is read after that.
+        wait_until(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                           CAPTION], capture_output=True).returncode == 0,
+                   "the window on the X display", 30)
         geometry = fields(probe("geometry", CAPTION))
         self.client = numbers(geometry["client"])  # screen left, top; width, height
         self.outer = numbers(geometry["outer"])
         self.button = numbers(geometry["button"])  # client left, top, right, bottom
-        # Wine knows the window before the X server shows it; input goes to what X shows.
-        wait_until(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
-                                           CAPTION], capture_output=True).returncode == 0,
-                   "the window on the X display", 30)
         self.idle()
 
     def idle(self):

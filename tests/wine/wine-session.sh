@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The X server and the Wine server that the cross build's tests share.
+#
+#   wine-session.sh start BUILD_DIR   ends what a previous session left, starts Xvfb and a
+#                                     persistent wineserver on BUILD_DIR/wineprefix (made on first
+#                                     use), waits until both answer, and writes
+#                                     BUILD_DIR/wine-session.env for tests/wine/wine-run.sh
+#   wine-session.sh stop BUILD_DIR    ends them; nothing to end is no failure
+#
+# Every daemon's output goes to a log under BUILD_DIR/wine-session, never to this script's
+# output: CTest waits for a test's output to close, and a daemon holding it would never let the
+# test end.
+set -euo pipefail
+action=${1:?usage: wine-session.sh start|stop BUILD_DIR}
+build=$(realpath -m "${2:?usage: wine-session.sh start|stop BUILD_DIR}")
+state=$build/wine-session
+env_file=$build/wine-session.env
+prefix=$build/wineprefix
+readonly kStartSeconds=30 kBootSeconds=300
+
+fail() {
+  echo "wine-session: $*" >&2
+  exit 1
+}
+
+export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
+# No .NET or HTML engine: their installers would ask for downloads at the first start.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+# Ends the session's wineserver (and with it every Wine process of the prefix) and its Xvfb.
+stop() {
+  rm -f "$env_file"
+  if [[ -d $prefix ]]; then
+    wineserver -k >/dev/null 2>&1 || true
+    timeout "$kStartSeconds" wineserver -w >/dev/null 2>&1 ||
+      fail "the wineserver of $prefix did not end within ${kStartSeconds}s"
+  fi
+  if [[ -f $state/xvfb.pid ]]; then
+    local pid
+    pid=$(<"$state/xvfb.pid")
+    # Only the Xvfb this session started: a reused process number may be anything else now.
+    if [[ $(cat "/proc/$pid/comm" 2>/dev/null) == Xvfb ]]; then
+      kill "$pid"
+      timeout "$kStartSeconds" tail --pid="$pid" -f /dev/null ||
+        fail "Xvfb ($pid) did not end within ${kStartSeconds}s"
+    fi
+    rm -f "$state/xvfb.pid"
+  fi
+}
+
+start() {
+  for tool in wine wineserver wineboot Xvfb; do
+    command -v "$tool" >/dev/null || fail "$tool is missing: the Windows tests cannot run (make deps)"
+  done
+  [[ $(dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null) == "install ok installed" ]] ||
+    fail "wine32:i386 is missing: 32-bit Windows programs cannot run (make deps)"
+  stop
+  mkdir -p "$state"
+
+  # -displayfd: Xvfb writes its display number once it accepts connections.
+  local display_file=$state/display
+  rm -f "$display_file"
+  setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp \
+    3>"$display_file" </dev/null >"$state/xvfb.log" 2>&1 &
+  local pid=$!
+  echo "$pid" >"$state/xvfb.pid"
+  local deadline=$((SECONDS + kStartSeconds))
+  until [[ -s $display_file ]]; do
+    kill -0 "$pid" 2>/dev/null || fail "Xvfb ended before giving a display (see $state/xvfb.log)"
+    ((SECONDS < deadline)) || fail "Xvfb gave no display within ${kStartSeconds}s"
+    sleep 0.05
+  done
+  export DISPLAY=:$(head -n 1 "$display_file")
+
+  if [[ ! -f $prefix/system.reg ]]; then
+    echo "wine-session: creating the Wine prefix $prefix"
+    timeout "$kBootSeconds" wineboot -i </dev/null >"$state/wineboot.log" 2>&1 ||
+      fail "wineboot did not make the prefix within ${kBootSeconds}s (see $state/wineboot.log)"
+    # wineboot's server lingers for a few seconds only: end it, for a persistent one.
+    wineserver -k >/dev/null 2>&1 || true
+    timeout "$kStartSeconds" wineserver -w >/dev/null 2>&1 ||
+      fail "wineboot's wineserver did not end within ${kStartSeconds}s"
+  fi
+  # One server for every program of the session: starting Wine is the slow part, and two
+  # programs starting a server at the same moment can leave one of them waiting forever.
+  wineserver -p </dev/null >"$state/wineserver.log" 2>&1 ||
+    fail "the wineserver did not start (see $state/wineserver.log)"
+  # The first program of a prefix also starts its services; one that ends is the state waited on.
+  timeout "$kBootSeconds" wine cmd /c exit </dev/null >"$state/first-program.log" 2>&1 ||
+    fail "no Wine program ran to its end within ${kBootSeconds}s (see $state/first-program.log)"
+
+  # Plain double-quoted values, for shells and for readers of KEY="value" lines alike.
+  [[ $WINEPREFIX != *[\"\\\$\`]* ]] || fail "the prefix path $WINEPREFIX holds a character a shell quotes"
+  {
+    echo "export DISPLAY=\"$DISPLAY\""
+    echo "export WINEPREFIX=\"$WINEPREFIX\""
+    echo "export WINEARCH=\"$WINEARCH\""
+    echo "export WINEDEBUG=\"$WINEDEBUG\""
+    echo "export WINEDLLOVERRIDES=\"$WINEDLLOVERRIDES\""
+  } >"$env_file.new"
+  mv "$env_file.new" "$env_file"
+  echo "wine-session: display $DISPLAY, prefix $WINEPREFIX"
+}
+
+case $action in
+  start) start ;;
+  stop) stop ;;
+  *) fail "unknown action $action (start or stop)" ;;
+esac
