@@ -33,7 +33,7 @@ cleanup() {
   wineserver -k 2>/dev/null || true
   kill "$xvfb_pid" 2>/dev/null || true
   wait "$xvfb_pid" 2>/dev/null || true
-  rm -f "$display_file"
+  rm -f "$display_file" "$build/wine-session.env"
 }
 trap cleanup EXIT
 for _ in $(seq 100); do
@@ -56,5 +56,8 @@ echo "windows-test: unit tests under Wine"
   fail "unit tests under Wine failed"
 
 echo "windows-test: end-to-end tests under Wine"
-QUENLA_WIN32_BUILD=$build QUENLA_NATIVE_BUILD=$native python3 "$root/tests/wine/e2e_test.py" ||
-  fail "end-to-end tests under Wine failed"
+# The session the end-to-end tests join (tests/e2e/quenla_e2e/wine.py).
+for name in DISPLAY WINEPREFIX WINEARCH WINEDEBUG WINEDLLOVERRIDES; do
+  printf 'export %s=%q\n' "$name" "${!name}"
+done >"$build/wine-session.env"
+ctest --test-dir "$build" -L e2e --output-on-failure || fail "end-to-end tests under Wine failed"
