@@ -2,7 +2,8 @@
 // user's tools would be: it finds the program's windows by their captions and reports what they
 // show, holds a file open for writing, or starts the program with a given show command.
 //
-//   probe geometry CAPTION          client area and button, in screen pixels, of the shown window
+//   probe geometry CAPTION          client area, outer window, button face colour and button,
+//                                   in screen pixels, of the shown window
 //   probe state CAPTION             enabled, visible, zoomed, iconic, foreground, focus on button
 //   probe idle CAPTION SECONDS      waits until the window's thread handles messages again
 //   probe box TITLE SECONDS         waits for a message box; prints its place, text, buttons,
@@ -150,6 +151,9 @@ int Geometry(const std::string& caption) {
   std::printf("client %ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
   std::printf("outer %ld %ld %ld %ld\n", outer.left, outer.top, outer.right - outer.left,
               outer.bottom - outer.top);
+  // The system's button face, which the form is painted in before any run.
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+  std::printf("face %lu %lu %lu\n", face & 0xFFu, (face >> 8) & 0xFFu, (face >> 16) & 0xFFu);
   RECT b{};
   ::GetWindowRect(button, &b);
   // As client coordinates of the main window: left, top, right, bottom.

@@ -84,8 +84,9 @@ class WineSession:
         if not os.path.exists(os.path.join(prefix, "system.reg")):
             subprocess.run(["wineboot", "-i"], env=env, check=True, timeout=600, **quiet)
         # One persistent Wine server, started with no pipe to inherit: a server that a program
-        # started would hold that program's output open for as long as it lives.
-        subprocess.run(["wineserver", "-p"], env=env, check=True, timeout=60, **quiet)
+        # started would hold that program's output open for as long as it lives. (It exits 2
+        # when wineboot's server is still there: that one stays anyway.)
+        subprocess.run(["wineserver", "-p"], env=env, check=False, timeout=60, **quiet)
         with open(os.path.join(scratch, "wine-session.env"), "w") as f:
             for name in SESSION_VARIABLES:
                 f.write("export %s=%s\n" % (name, shlex.quote(env[name])))
@@ -126,13 +127,15 @@ class WineSession:
         """What the X server shows of a screen rectangle, as RGB."""
         root = self._x.screen().root
         image = root.get_image(left, top, width, height, X.ZPixmap, 0xFFFFFFFF)
-        visual = self._x.screen().root_visual
-        formats = {f.depth: f.bits_per_pixel for f in self._x.info.pixmap_formats}
+        screen = self._x.screen()
+        visual = next(v for d in screen.allowed_depths for v in d.visuals
+                      if v.visual_id == screen.root_visual)
+        formats = {f.depth: f.bits_per_pixel for f in self._x.display.info.pixmap_formats}
         if formats.get(image.depth) != 32 or (visual.red_mask, visual.green_mask,
                                               visual.blue_mask) != (0xFF0000, 0xFF00, 0xFF):
             raise AssertionError("the display is not 24-bit TrueColor in 32-bit pixels")
         pixels = numpy.frombuffer(image.data, dtype=numpy.uint8).reshape(height, width, 4)
-        if self._x.info.image_byte_order == X.LSBFirst:
+        if self._x.display.info.image_byte_order == X.LSBFirst:
             return pixels[:, :, 2::-1].copy()  # B, G, R, unused
         return pixels[:, :, 1:4].copy()  # unused, R, G, B
 
@@ -188,13 +191,15 @@ class WineProgram(Program):
         client = numbers(geometry["client"])  # screen left, top; width, height
         self.client, self.size = tuple(client[:2]), tuple(client[2:])
         self.outer = numbers(geometry["outer"])
+        self.face = tuple(numbers(geometry["face"]))
         self.button = tuple(numbers(geometry["button"]))  # client left, top, right, bottom
 
     def wait_painted(self):
-        """Waits until the client area outside the button is all one colour, the form's."""
+        """Waits until the client area outside the button is all the form's colour, the
+        system's button face."""
         wait_for(lambda: pictures.differences(
-            self.shot(), pictures.filled(self.size, pictures.FORM_COLOUR), [self.button]) == 0,
-            "the main window to be painted in the form colour")
+            self.shot(), pictures.filled(self.size, self.face), [self.button]) == 0,
+            "the main window to be painted in the button face colour %s" % (self.face,))
 
     def shot(self):
         return self.session.grab(*self.client, *self.size)
