@@ -6,7 +6,7 @@ import subprocess
 
 import pytest
 
-from quenla_e2e import designed, pictures, wine
+from quenla_e2e import pictures, wine
 from quenla_e2e.waits import RUN_TIMEOUT, wait_for
 
 pytestmark = pytest.mark.wine_only("Win32 share modes and show commands")

@@ -231,7 +231,9 @@ class WineProgram(Program):
 
     def exit_code(self, timeout=RUN_TIMEOUT):
         if self.process is None:
-            return int(self.session.probe("wait", self.windows_pid, int(timeout)).strip())
+            code = int(self.session.probe("wait", self.windows_pid, int(timeout)).strip())
+            self.windows_pid = None  # gone: nothing left to end
+            return code
         try:
             code = self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
