@@ -48,7 +48,7 @@ def test_picture_replaced_during_a_run_shows_from_the_next_frame_on(stage):
     def replay(first, last):
         return subprocess.run(
             [linux.tool("QUENLA_RENDER_SWITCH"), actual, "2", str(first), str(last), replacement],
-            cwd=stage.reference_folder, capture_output=True, text=True)
+            cwd=stage.reference_folder, capture_output=True, text=True, timeout=RUN_TIMEOUT)
 
     # Frames up to `before` loaded the old picture, frames from `after` on the new one: the window
     # matches a replay that switches pictures at one frame in between...

@@ -2,12 +2,13 @@
 show command it is started with."""
 
 import hashlib
+import select
 import subprocess
 
 import pytest
 
 from quenla_e2e import pictures, wine
-from quenla_e2e.waits import RUN_TIMEOUT, wait_for
+from quenla_e2e.waits import RUN_TIMEOUT, SHORT_TIMEOUT, wait_for
 
 pytestmark = pytest.mark.wine_only("Win32 share modes and show commands")
 
@@ -31,6 +32,8 @@ def test_a_picture_held_open_for_writing_stops_the_run_and_nothing_is_lost(stage
                               env=driver.session.env, stdin=subprocess.PIPE,
                               stdout=subprocess.PIPE, text=True)
     try:
+        ready, _, _ = select.select([holder.stdout], [], [], SHORT_TIMEOUT)
+        assert ready, "the holder said nothing in %.0f s" % SHORT_TIMEOUT
         assert holder.stdout.readline().strip() == "held"
         stage.opens.reset()  # the holder's own open
         program.click_button()

@@ -7,7 +7,7 @@ off-screen renderer), and for the fault tests QUENLA_RENDER_SWITCH and QUENLA_XR
 import os
 import subprocess
 
-from . import designed, pictures
+from . import designed, pictures, xvfb
 from .base import Box, Program, Stage, application_title
 from .waits import RUN_TIMEOUT, SHORT_TIMEOUT, wait_for
 
@@ -29,7 +29,8 @@ def can_drop_privileges():
     any file whatever its mode, so as root the program runs as nobody."""
     if os.geteuid() != 0:
         return True
-    return subprocess.run(UNPRIVILEGED + ["true"], capture_output=True).returncode == 0
+    return subprocess.run(UNPRIVILEGED + ["true"], capture_output=True,
+                          timeout=SHORT_TIMEOUT).returncode == 0
 
 
 class LinuxStage(Stage):
@@ -39,21 +40,15 @@ class LinuxStage(Stage):
         super().__init__(driver, pictures_present)
         self.depth = depth
         self._xvfb_log = open(os.path.join(self.scratch, "xvfb.log"), "wb")
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x%d" % depth,
-             "-dpi", str(dpi), "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=self._xvfb_log, stderr=self._xvfb_log)
-        os.close(write_end)
-        # Xvfb writes the display's number once it accepts clients.
-        with os.fdopen(read_end) as reader:
-            number = reader.readline().strip()
-        if not number:
-            raise AssertionError("Xvfb did not start (see %s)" % self._xvfb_log.name)
-        self.env = dict(os.environ, DISPLAY=":" + number)
+        self.xvfb, name = xvfb.start(["-screen", "0", "1280x1024x%d" % depth, "-dpi", str(dpi),
+                                      "-nolisten", "tcp", "-noreset"], self._xvfb_log)
+        self.env = dict(os.environ, DISPLAY=name)
 
     def run(self, *command, **options):
-        return subprocess.run(list(command), env=self.env, check=True, **options)
+        """Runs a helper (xdotool, a probe) to its end; bounded, since xdotool's --sync waits
+        for a state that may never come."""
+        return subprocess.run(list(command), env=self.env, check=True, timeout=SHORT_TIMEOUT,
+                              **options)
 
     def probe(self, *args):
         return self.run(tool("QUENLA_X11_PROBE"), *map(str, args), capture_output=True,
@@ -107,7 +102,8 @@ class LinuxProgram(Program):
         def read():
             self.fail_if_exited("its window was shown")
             done = subprocess.run([tool("QUENLA_X11_PROBE"), "main", designed.CAPTION],
-                                  env=self.stage.env, capture_output=True, text=True)
+                                  env=self.stage.env, capture_output=True, text=True,
+                                  timeout=SHORT_TIMEOUT)
             self._last_answer = done.stderr.strip()
             if done.returncode != 0:
                 return None
@@ -296,8 +292,8 @@ class LinuxDriver:
 
     def render(self, stage, folder, size):
         path = os.path.join(stage.scratch, "expected.ppm")
-        done = subprocess.run([tool("QUENLA_RENDER_OFFSCREEN"), path, str(size[0]), str(size[1])],
-                              cwd=folder, capture_output=True, text=True)
+        done = subprocess.run([tool("QUENLA_RENDER_OFFSCREEN"), path, *map(str, size)],
+                              cwd=folder, capture_output=True, text=True, timeout=RUN_TIMEOUT)
         if done.returncode not in (0, 3):
             raise AssertionError("the reference render failed: %s" % done.stderr)
         return pictures.read_image(path), done.stdout.strip()

@@ -17,7 +17,7 @@ import tempfile
 import numpy
 from Xlib import X, display as xdisplay
 
-from . import designed, pictures
+from . import designed, pictures, xvfb
 from .base import Box, Program, Stage
 from .waits import RUN_TIMEOUT, SHORT_TIMEOUT, wait_for
 
@@ -67,17 +67,9 @@ class WineSession:
     def _start(self):
         scratch = tempfile.mkdtemp(prefix="quenla-wine-session-")
         self._log = open(os.path.join(scratch, "xvfb.log"), "wb")
-        read_end, write_end = os.pipe()
-        self._xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), *XVFB_OPTIONS],
-                                      pass_fds=(write_end,), stdout=self._log,
-                                      stderr=self._log)
-        os.close(write_end)
-        with os.fdopen(read_end) as reader:
-            number = reader.readline().strip()
-        if not number:
-            raise AssertionError("Xvfb did not start (see %s)" % self._log.name)
+        self._xvfb, name = xvfb.start(XVFB_OPTIONS, self._log)
         prefix = os.path.join(os.path.dirname(build_file("quenla.exe")), "wineprefix")
-        env = dict(os.environ, DISPLAY=":" + number, WINEPREFIX=prefix, WINEARCH="win32",
+        env = dict(os.environ, DISPLAY=name, WINEPREFIX=prefix, WINEARCH="win32",
                    WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
         quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                      stderr=subprocess.DEVNULL)
@@ -95,7 +87,7 @@ class WineSession:
     def close(self):
         self._x.close()
         if self._xvfb:
-            subprocess.run(["wineserver", "-k"], env=self.env, check=False)
+            subprocess.run(["wineserver", "-k"], env=self.env, check=False, timeout=60)
             subprocess.run(["wineserver", "-w"], env=self.env, check=False, timeout=60)
             self._xvfb.kill()
             self._xvfb.wait()
@@ -121,7 +113,8 @@ class WineSession:
         return out
 
     def xdotool(self, *args):
-        subprocess.run(["xdotool", *map(str, args)], env=self.env, check=True)
+        subprocess.run(["xdotool", *map(str, args)], env=self.env, check=True,
+                       timeout=SHORT_TIMEOUT)
 
     def grab(self, left, top, width, height):
         """What the X server shows of a screen rectangle, as RGB."""
@@ -141,7 +134,8 @@ class WineSession:
 
     def visible_on_x(self, caption):
         return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", caption],
-                              env=self.env, capture_output=True).returncode == 0
+                              env=self.env, capture_output=True,
+                              timeout=SHORT_TIMEOUT).returncode == 0
 
 
 def fields(output):
