@@ -92,10 +92,14 @@ class LinuxProgram(Program):
         self._log = open(self._log_path, "wb")
         self.process = subprocess.Popen(command, cwd=stage.folder, env=stage.env,
                                         stdout=self._log, stderr=subprocess.STDOUT)
-        self.refresh()
-        # Painted: everything outside the button in the form colour, and the program idle.
-        wait_for(self.shows_only_form_colour, "the main window to be painted")
-        self.wait_idle()
+        try:
+            self.refresh()
+            # Painted: everything outside the button in the form colour, and the program idle.
+            wait_for(self.shows_only_form_colour, "the main window to be painted")
+            self.wait_idle()
+        except BaseException:
+            self.kill()  # a program whose start failed must not outlive the test
+            raise
 
     def refresh(self):
         """Reads the main window, its client area and button, once all three are viewable."""

@@ -171,13 +171,19 @@ class WineProgram(Program):
             self.process = None
             self.windows_pid = session.probe("launch", show, build_file("quenla.exe"),
                                              cwd=stage.folder).strip()
-        self.read_geometry()
-        if show is None:
-            # Wine knows the window before the X server shows it; input goes to what X shows.
-            wait_for(lambda: self.session.visible_on_x(designed.CAPTION),
-                     "the window on the X display")
-            self.wait_painted()
-            self.wait_idle()
+        try:
+            self.read_geometry()
+            if show is None:
+                # Wine knows the window before the X server shows it; input goes to what X
+                # shows.
+                wait_for(lambda: self.session.visible_on_x(designed.CAPTION),
+                         "the window on the X display")
+                self.wait_painted()
+                self.wait_idle()
+        except BaseException:
+            # Ended at once: the next test's window must not meet this one on the display.
+            self.kill()
+            raise
 
     def read_geometry(self):
         """The shown window's client area and button (the probe waits for both)."""
