@@ -6,31 +6,31 @@
 """
 
 import os
+import shutil
 import sys
 
-import e2e_support as e2e
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from quenla_e2e import linux, pictures  # noqa: E402
 
 
-def main(program, probe, folder, png):
-    e2e.QUENLA, e2e.PROBE = program, probe
-    with e2e.Session(folder=folder) as s:
-        s.start()
-        print("Playing one run on virtual display %s..." % s.env["DISPLAY"], flush=True)
-        s.click_button()
-        s.wait_for_opens(sum(n for _, n in e2e.RUN))
-        # The last frames reach the screen a moment after their file was read.
-        previous = [None]
-
-        def settled():
-            current = s.shot().pixels
-            same = current == previous[0]
-            previous[0] = current
-            return same
-
-        e2e.wait_for(settled, e2e.SHORT_TIMEOUT, "the window to settle")
-        s.shot().save_png(png)
-        s.request_close()
-        code = s.exit_code()
+def main(program_path, probe, folder, png):
+    os.environ["QUENLA_BIN"] = os.path.abspath(program_path)
+    os.environ["QUENLA_X11_PROBE"] = os.path.abspath(probe)
+    stage = linux.LinuxDriver().open_stage(pictures_present=False)
+    try:
+        for name in pictures.PICTURES:
+            shutil.copy(os.path.join(folder, name), stage.path(name))
+        stage.opens.reset()  # the copies' own opens
+        program = stage.start()
+        print("Playing one run on virtual display %s..." % stage.env["DISPLAY"], flush=True)
+        program.click_button()
+        program.wait_for_runs(1)
+        # Idle again: the last frame is on the window.
+        pictures.save_png(program.settled_shot(), png)
+        program.request_close()
+        code = program.exit_code()
+    finally:
+        stage.close()
     print("Screenshot of the window after one run: " + os.path.abspath(png))
     return code
 

@@ -1,55 +1,50 @@
 """Displays of other depths: a 16-bit display shows every pixel of a run in its own format, an
 8-bit (palette) display shows the run in the display's colours."""
 
-import unittest
+import numpy
+import pytest
 
-import e2e_support as e2e
+from quenla_e2e import pictures
+from quenla_e2e.waits import wait_for
 
-WHOLE_RUN = sum(n for _, n in e2e.RUN)
+pytestmark = pytest.mark.linux_only("the Wine display is shared by every test, at 24 bits")
+
 CUBE_STEPS = {0, 51, 102, 153, 204, 255}  # the channel values of the 6 x 6 x 6 palette cube
 CORNER_OUT_OF_REACH = (650, 10)  # no frame of a run covers it: the background shows
 
 
 def as_565(image):
     """The image as a 16-bit 5-6-5 display shows it, read back at 8 bits a channel."""
-    out = bytearray(image.pixels)
-    for k in range(0, len(out), 3):
-        r, g, b = out[k], out[k + 1], out[k + 2]
-        out[k], out[k + 1], out[k + 2] = (r >> 3) * 255 // 31, (g >> 2) * 255 // 63, (b >> 3) * 255 // 31
-    converted = e2e.Ppm.filled(image.width, image.height, (0, 0, 0))
-    converted.pixels = bytes(out)
-    return converted
+    wide = image.astype(numpy.uint32)
+    out = numpy.empty_like(image)
+    out[:, :, 0] = (wide[:, :, 0] >> 3) * 255 // 31
+    out[:, :, 1] = (wide[:, :, 1] >> 2) * 255 // 63
+    out[:, :, 2] = (wide[:, :, 2] >> 3) * 255 // 31
+    return out
 
 
-class DisplayDepths(unittest.TestCase):
-    def setUp(self):
-        e2e.require_tools()
-
-    def test_16_bit_display_shows_the_run_in_its_own_pixel_format(self):
-        with e2e.Session(depth=16) as s:
-            s.start()
-            expected = as_565(s.expected_after_run())
-            s.click_button()
-            s.wait_for_opens(WHOLE_RUN)
-            s.wait_for_picture(expected)
-
-    def test_8_bit_display_shows_the_run_in_the_palette_colours(self):
-        with e2e.Session(depth=8) as s:
-            s.start()
-            reference = s.expected_after_run()
-            self.assertEqual(reference.at(*CORNER_OUT_OF_REACH), e2e.TURQUOISE)
-            s.click_button()
-            s.wait_for_opens(WHOLE_RUN)
-            self.assertEqual(s.opens.runs(), e2e.RUN)
-            # Turquoise (23, 230, 230) is shown as the nearest colour of the palette cube.
-            e2e.wait_for(lambda: s.shot().at(*CORNER_OUT_OF_REACH) == (0, 255, 255),
-                         e2e.SHORT_TIMEOUT, "the background in the palette's turquoise")
-            shot = s.shot()
-            left, top, right, bottom = e2e.BUTTON_AREA
-            colours = {shot.at(x, y) for y in range(shot.height) for x in range(0, shot.width, 3)
-                       if not (left <= x < right and top <= y < bottom)}
-            self.assertTrue(all(set(c) <= CUBE_STEPS for c in colours), sorted(colours)[:8])
+@pytest.mark.display(depth=16)
+def test_16_bit_display_shows_the_run_in_its_own_pixel_format(stage):
+    program = stage.start()
+    expected = as_565(stage.expected_after_run())
+    program.click_button()
+    program.wait_for_opens(pictures.RUN_LOADS)
+    program.wait_for_picture(expected)
 
 
-if __name__ == "__main__":
-    unittest.main()
+@pytest.mark.display(depth=8)
+def test_8_bit_display_shows_the_run_in_the_palette_colours(stage):
+    program = stage.start()
+    reference = stage.expected_after_run()
+    x, y = CORNER_OUT_OF_REACH
+    assert tuple(reference[y, x]) == pictures.TURQUOISE
+    program.click_button()
+    program.wait_for_runs(1)
+    assert stage.opens.runs() == pictures.RUN
+    # Turquoise (23, 230, 230) is shown as the nearest colour of the palette cube.
+    wait_for(lambda: tuple(program.shot()[y, x]) == (0, 255, 255),
+             "the background in the palette's turquoise")
+    shot = program.shot()
+    counted = pictures.mask_of(shot.shape, [program.button])
+    colours = {tuple(c) for c in numpy.unique(shot[counted], axis=0).tolist()}
+    assert all(set(c) <= CUBE_STEPS for c in colours), sorted(colours)[:8]

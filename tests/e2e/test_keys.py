@@ -1,45 +1,43 @@
 """The keyboard: Space and Enter click the focused button; nothing else does anything."""
 
-import unittest
+import pytest
 
-import e2e_support as e2e
+from quenla_e2e import pictures
 
-WHOLE_RUN = sum(n for _, n in e2e.RUN)
-
-
-class Keys(unittest.TestCase):
-    def setUp(self):
-        e2e.require_tools()
-
-    def test_space_enter_and_keypad_enter_each_start_a_run(self):
-        with e2e.Session() as s:
-            s.start()
-            expected = s.expected_after_run()
-            for runs, key in enumerate(("space", "Return", "KP_Enter"), start=1):
-                s.keys(key)
-                s.wait_for_opens(runs * WHOLE_RUN)
-                s.wait_for_picture(expected)
-            self.assertEqual(s.opens.runs(), e2e.RUN * 3)
-
-    def test_escape_and_enter_with_modifiers_do_nothing(self):
-        with e2e.Session() as s:
-            s.start()
-            # Keys are handled in order: the Space at the end plays the only run, and the window
-            # is still there to play it.
-            s.keys("Escape", "shift+Return", "ctrl+Return", "alt+Return", "space")
-            s.wait_for_opens(WHOLE_RUN)
-            s.keys("Escape")
-            s.request_close()
-            self.assertEqual(s.exit_code(), 0)
-            self.assertEqual(s.opens.runs(), e2e.RUN)
-
-    def test_alt_f4_closes_the_window_and_the_program_exits_with_0(self):
-        with e2e.Session() as s:
-            s.start()
-            s.keys("alt+F4")
-            self.assertEqual(s.exit_code(), 0)
-            self.assertEqual(s.opens.runs(), [])
+RUN_KEYS = ("space", "Return")
+IDLE_KEYS = ("Escape", "shift+Return", "ctrl+Return")
 
 
-if __name__ == "__main__":
-    unittest.main()
+def test_space_enter_and_the_driver_s_other_enter_keys_each_start_a_run(stage, driver):
+    program = stage.start()
+    expected = stage.expected_after_run(program.size)
+    keys = RUN_KEYS + driver.run_keys
+    for runs, key in enumerate(keys, start=1):
+        program.keys(key)
+        program.wait_for_runs(runs)
+        program.wait_for_picture(expected)
+    assert program.close_and_exit_code() == 0
+    assert stage.opens.runs() == pictures.RUN * len(keys)
+
+
+def test_escape_and_enter_with_modifiers_do_nothing(stage, driver):
+    program = stage.start()
+    # Keys are handled in order: the Space at the end plays the only run, and the window is still
+    # there to play it; the close after it comes once every key before it was handled.
+    program.keys(*IDLE_KEYS, *driver.idle_keys, "space")
+    program.wait_for_runs(1)
+    program.keys("Escape")
+    assert program.close_and_exit_code() == 0
+    assert stage.opens.runs() == pictures.RUN
+
+
+def test_alt_f4_closes_the_window_and_the_program_exits_with_0(stage):
+    program = stage.start()
+    program.keys("alt+F4")
+    assert program.exit_code() == 0
+    assert stage.opens.runs() == []
+
+
+@pytest.mark.wine_only("the Linux program's focus is the toolkit's, not visible from outside")
+def test_the_button_has_the_focus_from_the_start(stage):
+    assert stage.start().state()["focus_on_button"] == 1

@@ -1,35 +1,26 @@
 """Input made during a run is handled after it: a double-click plays two runs, a close made
 during a run closes the window once the run is over."""
 
-import unittest
+from quenla_e2e import pictures
 
-import e2e_support as e2e
-
-WHOLE_RUN = sum(n for _, n in e2e.RUN)
+CLOSE_AFTER_LOADS = 100
 
 
-class QueuedInput(unittest.TestCase):
-    def setUp(self):
-        e2e.require_tools()
-
-    def test_double_click_plays_two_whole_runs(self):
-        with e2e.Session() as s:
-            s.start()
-            expected = s.expected_after_run()
-            s.click_button(repeat=2)
-            s.wait_for_opens(2 * WHOLE_RUN)
-            s.wait_for_picture(expected)
-            self.assertEqual(s.opens.runs(), e2e.RUN * 2)
-
-    def test_close_during_a_run_waits_for_its_end_then_exits_with_0(self):
-        with e2e.Session() as s:
-            s.start()
-            s.click_button()
-            s.wait_for_opens(100)
-            s.request_close()
-            self.assertEqual(s.exit_code(), 0)
-            self.assertEqual(s.opens.runs(), e2e.RUN)
+def test_double_click_plays_two_whole_runs(stage):
+    program = stage.start()
+    expected = stage.expected_after_run(program.size)
+    program.click_button(repeat=2)
+    program.wait_for_runs(2)
+    program.wait_for_picture(expected)
+    # Closed after both clicks: a third run would show in the count.
+    assert program.close_and_exit_code() == 0
+    assert stage.opens.runs() == pictures.RUN * 2
 
 
-if __name__ == "__main__":
-    unittest.main()
+def test_close_during_a_run_waits_for_its_end_then_exits_with_0(stage):
+    program = stage.start()
+    program.click_button()
+    program.wait_for_opens(CLOSE_AFTER_LOADS)
+    # Queued: the window handles nothing until the run is over.
+    assert program.close_and_exit_code() == 0
+    assert stage.opens.runs() == pictures.RUN

@@ -3,6 +3,10 @@
 //   x11_probe list                    one line per viewable top-level window, then one for each
 //                                     window inside it, outermost first:
 //                                     "top|child ID X Y WIDTH HEIGHT NAME" (X, Y: on the screen)
+//   x11_probe main CAPTION            the viewable top-level window of that caption, its client
+//                                     area and the button inside it, one "main|client|button ID X
+//                                     Y WIDTH HEIGHT" line each; exit 3 and a message on stderr
+//                                     when any of them is not there or not viewable yet
 //   x11_probe shot ID OUT.ppm         the window's contents as binary PPM (P6)
 //   x11_probe close ID                the window manager's close request (WM_DELETE_WINDOW)
 //   x11_probe depth                   the default depth and the screen's size in pixels and mm
@@ -20,6 +24,7 @@ namespace {
 
 constexpr int kUsage = 2;
 constexpr int kFailed = 1;
+constexpr int kNotThere = 3;
 
 using DisplayPtr = std::unique_ptr<Display, int (*)(Display*)>;
 
@@ -44,6 +49,11 @@ std::string NameOf(Display* d, Window w) {
     XFree(text.value);
   }
   return name;
+}
+
+bool Viewable(Display* d, Window w) {
+  XWindowAttributes a{};
+  return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
 }
 
 void PrintWindow(Display* d, const char* kind, Window w) {
@@ -81,6 +91,32 @@ int List(Display* d) {
     ListInside(d, top);
   }
   return 0;
+}
+
+// The main window answers only in full: a window that is mapped but whose client area or button
+// is not yet would make a test click or read where nothing is.
+int Main(Display* d, const std::string& caption) {
+  for (Window top : ChildrenOf(d, DefaultRootWindow(d))) {
+    if (!Viewable(d, top) || NameOf(d, top) != caption) continue;
+    std::vector<Window> clients = ChildrenOf(d, top);
+    if (clients.empty() || !Viewable(d, clients.front())) {
+      std::fprintf(stderr, "x11_probe: the window \"%s\" has no viewable client area yet\n",
+                   caption.c_str());
+      return kNotThere;
+    }
+    std::vector<Window> buttons = ChildrenOf(d, clients.front());
+    if (buttons.empty() || !Viewable(d, buttons.front())) {
+      std::fprintf(stderr, "x11_probe: the window \"%s\" has no viewable button yet\n",
+                   caption.c_str());
+      return kNotThere;
+    }
+    PrintWindow(d, "main", top);
+    PrintWindow(d, "client", clients.front());
+    PrintWindow(d, "button", buttons.front());
+    return 0;
+  }
+  std::fprintf(stderr, "x11_probe: no viewable window \"%s\"\n", caption.c_str());
+  return kNotThere;
 }
 
 // The channel value (0..255) of a pixel under a mask.
@@ -153,7 +189,8 @@ int PrintScreen(Display* d) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s list | shot ID OUT.ppm | close ID | depth\n", argv[0]);
+    std::fprintf(stderr, "usage: %s list | main CAPTION | shot ID OUT.ppm | close ID | depth\n",
+                 argv[0]);
     return kUsage;
   }
   DisplayPtr display(XOpenDisplay(nullptr), XCloseDisplay);
@@ -164,6 +201,7 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   if (command == "list") return List(display.get());
   if (command == "depth") return PrintScreen(display.get());
+  if (command == "main" && argc == 3) return Main(display.get(), argv[2]);
   if (argc >= 3) {
     const Window w = std::strtoul(argv[2], nullptr, 0);
     if (command == "shot" && argc == 4) return Shot(display.get(), w, argv[3]);

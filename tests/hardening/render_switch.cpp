@@ -18,15 +18,17 @@
 
 #include "animation/leaf_path.h"
 #include "animation/leaf_run.h"
+#include "tests/support/designed_window.h"
 #include "vcl/bitmap.h"
 #include "vcl/canvas.h"
 #include "vcl/offscreen/offscreen_window.h"
 
 namespace {
 
-constexpr int kClientWidth = 688;
-constexpr int kClientHeight = 453;
-constexpr TRect kButtonArea{24, 24, 113, 65};
+constexpr int kClientWidth = designed_window::kClientWidth;
+constexpr int kClientHeight = designed_window::kClientHeight;
+constexpr TRect kButtonArea{designed_window::kButtonLeft, designed_window::kButtonTop,
+                            designed_window::kButtonRight, designed_window::kButtonBottom};
 constexpr int kPpmMaxValue = 255;
 constexpr int kNoMatch = 1;
 constexpr int kUsage = 2;

@@ -2,7 +2,8 @@
 // user's tools would be: it finds the program's windows by their captions and reports what they
 // show, holds a file open for writing, or starts the program with a given show command.
 //
-//   probe geometry CAPTION          client area and button, in screen pixels
+//   probe geometry CAPTION          client area, outer window, button face colour and button,
+//                                   in screen pixels, of the shown window
 //   probe state CAPTION             enabled, visible, zoomed, iconic, foreground, focus on button
 //   probe idle CAPTION SECONDS      waits until the window's thread handles messages again
 //   probe box TITLE SECONDS         waits for a message box; prints its place, text, buttons,
@@ -11,7 +12,12 @@
 //   probe close CAPTION             the system menu's Close
 //   probe hold FILE                 holds FILE open for writing until a line arrives on stdin
 //   probe launch SHOW EXE           starts EXE with show command SHOW; prints its process id
-//   probe wait PID                  waits for the process to end; prints its exit code
+//   probe wait PID SECONDS          waits for the process to end; prints its exit code
+//   probe gone CAPTION SECONDS      waits until no window has that caption
+//
+// A window is looked at only once it has its button (a box: its text and OK button), and
+// geometry and box only once it is shown; what cannot be answered in full within the time is
+// reported on stderr with a non-zero exit, never answered in part.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,17 +38,40 @@ constexpr int kFindSeconds = 30;
 // The text of a message box sits in a static control with this id.
 constexpr int kMessageBoxTextId = 0xFFFF;
 
-HWND FindTopLevel(const wchar_t* window_class, const std::wstring& caption, int seconds) {
+// Every command either answers in full or prints what it did not find and exits non-zero: a
+// partial answer would let a test read a window that is not there yet.
+int Fail(const std::string& what) {
+  std::fprintf(stderr, "quenla_wine_probe: %s\n", what.c_str());
+  return kNotFound;
+}
+
+HWND FirstButton(HWND parent) { return ::FindWindowExW(parent, nullptr, L"Button", nullptr); }
+
+// Waits up to `seconds` for a top-level window of that class and caption that `ready` accepts.
+template <class Ready>
+HWND FindTopLevel(const wchar_t* window_class, const std::wstring& caption, int seconds,
+                  Ready ready) {
   const DWORD deadline = ::GetTickCount() + static_cast<DWORD>(seconds) * 1000;
   for (;;) {
-    if (HWND found = ::FindWindowW(window_class, caption.c_str())) return found;
+    HWND found = ::FindWindowW(window_class, caption.c_str());
+    if (found && ready(found)) return found;
     if (static_cast<LONG>(::GetTickCount() - deadline) >= 0) return nullptr;
     ::Sleep(kPollMs);
   }
 }
 
+// The main window once it has its button: the window exists from CreateWindowExW on, its button
+// a moment later.
 HWND FindMain(const std::string& caption) {
-  return FindTopLevel(nullptr, win32::Widen(caption), kFindSeconds);
+  return FindTopLevel(nullptr, win32::Widen(caption), kFindSeconds,
+                      [](HWND main) { return FirstButton(main) != nullptr; });
+}
+
+// The main window once it is shown as well.
+HWND FindShownMain(const std::string& caption) {
+  return FindTopLevel(nullptr, win32::Widen(caption), kFindSeconds, [](HWND main) {
+    return FirstButton(main) != nullptr && ::IsWindowVisible(main);
+  });
 }
 
 std::string TextOf(HWND window) {
@@ -57,11 +86,6 @@ std::string ClassOf(HWND window) {
   wchar_t name[64] = {};
   ::GetClassNameW(window, name, 64);
   return win32::Narrow(name);
-}
-
-HWND FirstButton(HWND parent) {
-  HWND child = ::FindWindowExW(parent, nullptr, L"Button", nullptr);
-  return child;
 }
 
 constexpr int kIconSide = 32;
@@ -116,8 +140,9 @@ std::vector<std::uint32_t> SystemIcon(const wchar_t* id, std::uint32_t backgroun
 }
 
 int Geometry(const std::string& caption) {
-  HWND main = FindMain(caption);
-  if (!main) return kNotFound;
+  HWND main = FindShownMain(caption);
+  if (!main) return Fail("no shown window \"" + caption + "\" with a button");
+  HWND button = FirstButton(main);
   RECT client{}, outer{};
   ::GetClientRect(main, &client);
   ::GetWindowRect(main, &outer);
@@ -126,20 +151,21 @@ int Geometry(const std::string& caption) {
   std::printf("client %ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
   std::printf("outer %ld %ld %ld %ld\n", outer.left, outer.top, outer.right - outer.left,
               outer.bottom - outer.top);
-  if (HWND button = FirstButton(main)) {
-    RECT b{};
-    ::GetWindowRect(button, &b);
-    // As client coordinates of the main window: left, top, right, bottom.
-    POINT corners[2] = {{b.left, b.top}, {b.right, b.bottom}};
-    ::MapWindowPoints(nullptr, main, corners, 2);
-    std::printf("button %ld %ld %ld %ld\n", corners[0].x, corners[0].y, corners[1].x, corners[1].y);
-  }
+  // The system's button face, which the form is painted in before any run.
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+  std::printf("face %lu %lu %lu\n", face & 0xFFu, (face >> 8) & 0xFFu, (face >> 16) & 0xFFu);
+  RECT b{};
+  ::GetWindowRect(button, &b);
+  // As client coordinates of the main window: left, top, right, bottom.
+  POINT corners[2] = {{b.left, b.top}, {b.right, b.bottom}};
+  ::MapWindowPoints(nullptr, main, corners, 2);
+  std::printf("button %ld %ld %ld %ld\n", corners[0].x, corners[0].y, corners[1].x, corners[1].y);
   return 0;
 }
 
 int State(const std::string& caption) {
   HWND main = FindMain(caption);
-  if (!main) return kNotFound;
+  if (!main) return Fail("no window \"" + caption + "\" with a button");
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
   const DWORD thread = ::GetWindowThreadProcessId(main, nullptr);
@@ -148,14 +174,13 @@ int State(const std::string& caption) {
   std::printf("enabled %d\nvisible %d\nzoomed %d\niconic %d\nforeground %d\nfocus_on_button %d\n",
               ::IsWindowEnabled(main) ? 1 : 0, ::IsWindowVisible(main) ? 1 : 0,
               ::IsZoomed(main) ? 1 : 0, ::IsIconic(main) ? 1 : 0,
-              ::GetForegroundWindow() == main ? 1 : 0,
-              (button != nullptr && info.hwndFocus == button) ? 1 : 0);
+              ::GetForegroundWindow() == main ? 1 : 0, info.hwndFocus == button ? 1 : 0);
   return 0;
 }
 
 int Idle(const std::string& caption, int seconds) {
   HWND main = FindMain(caption);
-  if (!main) return kNotFound;
+  if (!main) return Fail("no window \"" + caption + "\" with a button");
   const DWORD deadline = ::GetTickCount() + static_cast<DWORD>(seconds) * 1000;
   for (;;) {
     DWORD_PTR ignored = 0;
@@ -163,16 +188,24 @@ int Idle(const std::string& caption, int seconds) {
       std::printf("idle\n");
       return 0;
     }
-    if (!::IsWindow(main)) return kNotFound;
-    if (static_cast<LONG>(::GetTickCount() - deadline) >= 0) return kNotFound;
+    if (!::IsWindow(main)) return Fail("the window went away before it was idle");
+    if (static_cast<LONG>(::GetTickCount() - deadline) >= 0)
+      return Fail("the window's thread handled no message in " + std::to_string(seconds) + " s");
   }
 }
 
+// A message box once it is shown with its text and its OK button.
+HWND FindBox(const std::string& title, int seconds) {
+  return FindTopLevel(L"#32770", win32::Widen(title), seconds, [](HWND box) {
+    return ::IsWindowVisible(box) && ::GetDlgItem(box, kMessageBoxTextId) != nullptr &&
+           ::GetDlgItem(box, IDOK) != nullptr;
+  });
+}
+
 int Box(const std::string& title, int seconds) {
-  HWND box = FindTopLevel(L"#32770", win32::Widen(title), seconds);
-  if (!box) return kNotFound;
-  std::string text;
-  if (HWND label = ::GetDlgItem(box, kMessageBoxTextId)) text = TextOf(label);
+  HWND box = FindBox(title, seconds);
+  if (!box) return Fail("no shown message box \"" + title + "\" with a text and an OK button");
+  const std::string text = TextOf(::GetDlgItem(box, kMessageBoxTextId));
   std::vector<std::string> buttons;
   std::string icon = "none";
   for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
@@ -203,17 +236,15 @@ int Box(const std::string& title, int seconds) {
 }
 
 int PressOk(const std::string& title) {
-  HWND box = FindTopLevel(L"#32770", win32::Widen(title), kFindSeconds);
-  if (!box) return kNotFound;
-  HWND ok = ::GetDlgItem(box, IDOK);
-  if (!ok) return kNotFound;
-  ::PostMessageW(ok, BM_CLICK, 0, 0);
+  HWND box = FindBox(title, kFindSeconds);
+  if (!box) return Fail("no shown message box \"" + title + "\" with an OK button");
+  ::PostMessageW(::GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
   return 0;
 }
 
 int Close(const std::string& caption) {
   HWND main = FindMain(caption);
-  if (!main) return kNotFound;
+  if (!main) return Fail("no window \"" + caption + "\" with a button to close");
   ::PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
   return 0;
 }
@@ -222,7 +253,7 @@ int Hold(const std::string& file) {
   const std::wstring name = win32::Widen(file);
   HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return kNotFound;
+  if (handle == INVALID_HANDLE_VALUE) return Fail("cannot open " + file + " for writing");
   std::printf("held\n");
   std::fflush(stdout);
   std::string line;
@@ -240,21 +271,40 @@ int Launch(int show, const std::string& exe) {
   PROCESS_INFORMATION process{};
   if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process))
-    return kNotFound;
+    return Fail("cannot start " + exe);
   std::printf("%lu\n", process.dwProcessId);
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
   return 0;
 }
 
-int Wait(DWORD pid) {
+int Wait(DWORD pid, int seconds) {
   HANDLE process = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
-  if (!process) return kNotFound;
-  ::WaitForSingleObject(process, INFINITE);
+  if (!process) return Fail("no process " + std::to_string(pid));
+  const DWORD waited = ::WaitForSingleObject(process, static_cast<DWORD>(seconds) * 1000);
+  if (waited != WAIT_OBJECT_0) {
+    ::CloseHandle(process);
+    return Fail("process " + std::to_string(pid) + " still runs after " + std::to_string(seconds) +
+                " s");
+  }
   DWORD code = 0;
   ::GetExitCodeProcess(process, &code);
   ::CloseHandle(process);
   std::printf("%lu\n", code);
+  return 0;
+}
+
+// Waits until no top-level window has that caption: the window of a program that was ended
+// may outlive its process by a moment, and the next program's window must not be mistaken for it.
+int Gone(const std::string& caption, int seconds) {
+  const std::wstring wide = win32::Widen(caption);
+  const DWORD deadline = ::GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+  while (::FindWindowW(nullptr, wide.c_str())) {
+    if (static_cast<LONG>(::GetTickCount() - deadline) >= 0)
+      return Fail("a window \"" + caption + "\" is still there after " + std::to_string(seconds) +
+                  " s");
+    ::Sleep(kPollMs);
+  }
   return 0;
 }
 
@@ -270,9 +320,11 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "close") return Close(args[1]);
   if (args.size() == 2 && args[0] == "hold") return Hold(args[1]);
   if (args.size() == 3 && args[0] == "launch") return Launch(std::atoi(args[1].c_str()), args[2]);
-  if (args.size() == 2 && args[0] == "wait")
-    return Wait(static_cast<DWORD>(std::strtoul(args[1].c_str(), nullptr, 10)));
+  if (args.size() == 3 && args[0] == "wait")
+    return Wait(static_cast<DWORD>(std::strtoul(args[1].c_str(), nullptr, 10)),
+                std::atoi(args[2].c_str()));
+  if (args.size() == 3 && args[0] == "gone") return Gone(args[1], std::atoi(args[2].c_str()));
   std::fprintf(stderr,
-               "usage: probe geometry|state|idle|box|press-ok|close|hold|launch|wait ...\n");
+               "usage: probe geometry|state|idle|box|press-ok|close|hold|launch|wait|gone ...\n");
   return kUsage;
 }

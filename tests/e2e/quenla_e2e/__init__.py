@@ -1,0 +1,34 @@
+"""One end-to-end harness for both programs: the Linux program (FLTK on X) and the Windows
+program (Win32 under Wine), driven from outside as a user would and looked at from outside.
+
+Running: `python3 -m pytest -rs --driver=linux|wine tests/e2e/FILE.py`, with the environment
+each driver names (quenla_e2e.linux, quenla_e2e.wine); CTest does this for every file.
+
+Writing a scenario: a `test_*` function in a tests/e2e file takes the `stage` fixture (a scratch
+folder, the program's folder with the two test pictures, a reference folder, the open counter
+`stage.opens`) and, when it needs to, `driver`. It starts the program with `stage.start()`,
+which returns once the window is shown with its button, painted and idle, and then uses only
+what every driver's program offers:
+
+    program.size, .client, .button          client size, its place on the screen, the button
+    program.click_button(repeat), .click_at(x, y), .keys(*xdotool_key_names)
+    program.shot()                          the client area as a (height, width, 3) array
+    program.wait_for_picture(expected, masks), .settled_shot()
+    program.wait_for_opens(n), .wait_for_runs(n), .wait_idle()
+    program.wait_for_box(), .dismiss_box(box), .box_area(box)
+    program.close_by_input(), .request_close(), .exit_code(), .close_and_exit_code()
+    stage.expected_after_run(), stage.render(folder), stage.reference_without(*names)
+
+Every wait is on a state and bounded, and says what it waited for (quenla_e2e.waits). A scenario
+that only one program has is marked `@pytest.mark.linux_only("why")` or
+`@pytest.mark.wine_only("why")`: the other driver reports it as skipped, with the reason.
+`@pytest.mark.display(dpi=..., depth=...)` asks for a display other than 96 DPI, 24 bits (Linux
+only: each Linux test has a display of its own). Exact counts of opens are checked after the
+program exited (`close_and_exit_code`), when nothing can add to them.
+
+Writing a driver: a class with `name`, `open_stage(**display)` (a base.Stage or a subclass that
+holds the display), `start(stage, **options)` returning a base.Program subclass that defines the
+methods above, `render(stage, folder, size)` (the build's own off-screen renderer: the image and
+the stop box's text, "" when the run played to its end), `stage_closed(stage)` and `close()`;
+then a name for it in conftest.py's DRIVERS.
+"""

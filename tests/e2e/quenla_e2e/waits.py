@@ -1,0 +1,28 @@
+"""Waits on states, each with a bound and a message saying what it waited for."""
+
+import time
+
+POLL_INTERVAL = 0.05
+# Generous: a run is a few seconds here, loaded CI machines may be many times slower.
+RUN_TIMEOUT = 180.0
+SHORT_TIMEOUT = 60.0
+
+
+class WaitTimeout(AssertionError):
+    pass
+
+
+def wait_for(condition, what, timeout=SHORT_TIMEOUT, detail=None):
+    """Polls `condition` until it returns something true, and returns that. On time-out, fails
+    with `what` and, when given, what `detail()` says about the last state seen."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            message = "timed out after %.0f s waiting for %s" % (timeout, what)
+            if detail:
+                message += ": " + detail()
+            raise WaitTimeout(message)
+        time.sleep(POLL_INTERVAL)

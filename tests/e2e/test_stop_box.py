@@ -1,0 +1,60 @@
+"""A picture that cannot be loaded stops the run and brings up the stop box; the window stays
+usable after it."""
+
+import os
+
+from quenla_e2e import designed, pictures
+
+STOP_RED = (200, 0, 0)
+IDOK = 1
+
+
+def check_stop_box(driver, program, box, message):
+    """What each driver can see of the box: the Windows one reads it, the Linux one looks."""
+    if driver.name == "wine":
+        assert box.text == message
+        assert [int(b) for b in box.fields["buttons"].split()] == [IDOK]
+        assert box.fields["icon"] == "stop"
+        assert box.fields["owner"] == designed.CAPTION
+        assert box.fields["owner_enabled"] == "0"  # the window is disabled while the box is up
+    else:
+        shot = program.box_shot(box)
+        assert (shot == STOP_RED).all(axis=2).any(), "no stop icon"
+
+
+def test_missing_first_picture_brings_the_box_and_the_window_stays_usable(stage, driver):
+    os.rename(stage.path(pictures.RISING_FILE), stage.aside(pictures.RISING_FILE))
+    program = stage.start()
+    program.click_button()
+    box = program.wait_for_box()
+    stopped, message = stage.render(stage.reference_without(pictures.RISING_FILE), program.size)
+    assert message == "Impossible d'ouvrir le fichier quenla1f.bmp."
+    check_stop_box(driver, program, box, message)
+    # The background was painted just before the failing load; nothing after it.
+    program.wait_for_picture(stopped, masks=[program.button, program.box_area(box)])
+    assert stopped[300, 300].tolist() == list(pictures.TURQUOISE)
+    # While the box is up the main window takes no input: this click is lost. (Moved back in, not
+    # written, so the program's folder sees no open but its own.)
+    os.rename(stage.aside(pictures.RISING_FILE), stage.path(pictures.RISING_FILE))
+    program.click_button()
+    program.dismiss_box(box, by="mouse")
+    assert stage.opens.runs() == []
+    # Afterwards the window carries on: a click plays a whole run, and only one.
+    program.play_whole_run(stage.expected_after_run(program.size))
+    assert program.close_and_exit_code() == 0
+    assert stage.opens.runs() == pictures.RUN
+
+
+def test_missing_second_picture_plays_the_first_sweep_then_shows_the_box(stage, driver):
+    os.remove(stage.path(pictures.FALLING_FILE))
+    program = stage.start()
+    program.click_button()
+    box = program.wait_for_box()
+    assert stage.opens.runs() == pictures.RUN[:1]
+    stopped, message = stage.render(stage.reference_without(pictures.FALLING_FILE), program.size)
+    assert message == "Impossible d'ouvrir le fichier quenla2f.bmp."
+    check_stop_box(driver, program, box, message)
+    program.wait_for_picture(stopped, masks=[program.button, program.box_area(box)])
+    program.dismiss_box(box)
+    assert program.close_and_exit_code() == 0
+    assert stage.opens.runs() == pictures.RUN[:1]

@@ -1,0 +1,24 @@
+// The main window as the form designs it, for the tools and tests that look at the window from
+// outside (the off-screen references, the Windows window tests and benchmark). The end-to-end
+// tests' Python reads the same lines (tests/e2e/quenla_e2e/designed.py): keep each value a plain
+// literal on a line of its own.
+#pragma once
+
+namespace designed_window {
+
+inline constexpr char kCaption[] = "Quenla et une feuille dans le vent";
+// The outer window's place and size on the screen.
+inline constexpr int kLeft = 192;
+inline constexpr int kTop = 114;
+inline constexpr int kOuterWidth = 696;
+inline constexpr int kOuterHeight = 480;
+// What the frame and caption bar leave inside it at 96 DPI.
+inline constexpr int kClientWidth = 688;
+inline constexpr int kClientHeight = 453;
+// The button, in client pixels: left, top, right, bottom (right and bottom exclusive).
+inline constexpr int kButtonLeft = 24;
+inline constexpr int kButtonTop = 24;
+inline constexpr int kButtonRight = 113;
+inline constexpr int kButtonBottom = 65;
+
+}  // namespace designed_window
