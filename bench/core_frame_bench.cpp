@@ -61,7 +61,8 @@ void BM_PictureLoadFromFile(benchmark::State& state) {
   ScopedTempDir dir;
   {
     std::ofstream out("quenla1f.bmp", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    out.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
   }
   for (auto _ : state) {
     TBitmap picture;
