@@ -21,7 +21,7 @@ pinned() { taskset -c "$cpu" "$@"; }
 
 folder=$(mktemp -d)
 display_file=$folder/display
-pinned Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>"$folder/xvfb.log" &
+taskset -c "$cpu" Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>"$folder/xvfb.log" &
 xvfb_pid=$!
 cleanup() {
   wineserver -k 2>/dev/null || true
