@@ -1,6 +1,7 @@
 // Win32 file access for pictures: read-only, shared for reading only, so a file another process
 // holds open for writing is refused rather than read half-written.
 #include <algorithm>
+#include <array>
 
 #include "vcl/exception.h"
 #include "vcl/file_access.h"
@@ -11,6 +12,19 @@ namespace {
 
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
+constexpr std::size_t kShortName = MAX_PATH;
+
+// `name` as a null-terminated UTF-16 string in `out`, or nullptr when it does not fit (or is
+// empty, which Widen gives as an empty name).
+const wchar_t* ShortWide(const std::string& name, std::array<wchar_t, kShortName>& out) {
+  if (name.empty() || name.size() >= out.size()) return nullptr;
+  const int length = ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()),
+                                           out.data(), static_cast<int>(out.size() - 1));
+  if (length <= 0) return nullptr;
+  out[static_cast<std::size_t>(length)] = L'\0';
+  return out.data();
+}
+
 // ReadFile takes a 32-bit count; larger reads go in parts.
 constexpr std::size_t kMaxReadChunk = std::size_t{1} << 30;
 
@@ -18,10 +32,17 @@ constexpr std::size_t kMaxReadChunk = std::size_t{1} << 30;
 
 PictureFile::PictureFile(const std::string& name)
     : name_(name), handle_(reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)) {
-  const std::wstring wide = win32::Widen(name);
+  // A name as short as a picture's is made wide on the stack: no allocation in a frame.
+  std::array<wchar_t, kShortName> short_wide;
+  std::wstring long_wide;
+  const wchar_t* wide = ShortWide(name, short_wide);
+  if (wide == nullptr) {
+    long_wide = win32::Widen(name);
+    wide = long_wide.c_str();
+  }
   // Without FILE_FLAG_BACKUP_SEMANTICS a folder does not open.
-  const HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = ::CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) throw EFOpenError(name);
   // Pipes, consoles and devices open too; only a file on disk is a picture.
   if (::GetFileType(file) != FILE_TYPE_DISK) {

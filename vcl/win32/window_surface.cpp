@@ -1,5 +1,7 @@
 #include "vcl/win32/window_surface.h"
 
+#include <algorithm>
+
 #include "vcl/exception.h"
 #include "vcl/win32/system_error.h"
 
@@ -57,6 +59,11 @@ void WindowSurface::Fill(const TRect& area, Pixel32 pixel) {
 
 void WindowSurface::EnsureStaging(int width, int height) {
   if (staging_.bits && staging_.width >= width && staging_.height >= height) return;
+  // Grown to hold both the old blocks and the new one: frames cut by the client area's edges
+  // alternate wider and taller blocks, and a staging bitmap sized to the last block alone would
+  // be made again for every such frame.
+  width = std::max(width, staging_.width);
+  height = std::max(height, staging_.height);
   DropStaging();
 
   BITMAPINFO info{};
@@ -97,8 +104,8 @@ PixelBlock WindowSurface::BeginBlock(const TRect& area) {
 
 void WindowSurface::Present(const PixelBlock& block) {
   const TRect& a = block.area;
-  // The DIB section's pixels were written by the processor; GDI must see them all.
-  ::GdiFlush();
+  // The previous Present (or Fill) flushed GDI after its last use of the DIB section, so the
+  // processor's writes since then are all GDI will see here: one flush per block, after the copy.
   if (display_bits_ <= kPaletteDisplayMaxBits) {
     // A palette display: let the system pick the closest palette colours for the averaged block.
     const int previous = ::SetStretchBltMode(dc_.get(), HALFTONE);
