@@ -12,7 +12,8 @@ build=$(realpath -m "${2:-build-win32}")
 rounds=${3:-5}
 cpu=${BENCH_CPU:-12}
 floor_exe=$build/quenla_window_floor.exe
-frame_exe=$build/quenla_window_bench.exe
+# QUENLA_FRAME_BENCH times another build's frame benchmark against the same floor.
+frame_exe=${QUENLA_FRAME_BENCH:-$build/quenla_window_bench.exe}
 for file in "$floor_exe" "$frame_exe" "$build/quenla1f.bmp" "$build/quenla2f.bmp"; do
   [[ -f $file ]] || { echo "windows-bench: $file is missing (make windows first)" >&2; exit 1; }
 done
@@ -42,7 +43,7 @@ cp "$build/quenla1f.bmp" "$build/quenla2f.bmp" "$folder/"
 # The Wine server of this prefix, started afresh on the benchmark's CPU.
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
-pinned wineserver -p
+pinned wineserver -p </dev/null >/dev/null 2>&1
 
 cd "$folder"
 figure() { sed -n "s/.* $1=\([0-9.]*\).*/\1/p" <<<"$2" | head -n 1; }

@@ -59,11 +59,13 @@ void WindowSurface::Fill(const TRect& area, Pixel32 pixel) {
 
 void WindowSurface::EnsureStaging(int width, int height) {
   if (staging_.bits && staging_.width >= width && staging_.height >= height) return;
-  // Grown to hold both the old blocks and the new one: frames cut by the client area's edges
-  // alternate wider and taller blocks, and a staging bitmap sized to the last block alone would
-  // be made again for every such frame.
-  width = std::max(width, staging_.width);
-  height = std::max(height, staging_.height);
+  // As large as the client area, where every block lies, and as the blocks before: frames that
+  // rise into view or are cut by the client area's edges come in ever taller or alternately
+  // wider and taller blocks, and a staging bitmap sized to the last block alone would be made
+  // again (its pages faulted in again) for every such frame.
+  const TRect client = ClientRect();
+  width = std::max({width, staging_.width, client.Width()});
+  height = std::max({height, staging_.height, client.Height()});
   DropStaging();
 
   BITMAPINFO info{};
