@@ -17,7 +17,8 @@ frame_exe=${QUENLA_FRAME_BENCH:-$build/quenla_window_bench.exe}
 for file in "$floor_exe" "$frame_exe" "$build/quenla1f.bmp" "$build/quenla2f.bmp"; do
   [[ -f $file ]] || { echo "windows-bench: $file is missing (make windows first)" >&2; exit 1; }
 done
-export WINEPREFIX=$build/wineprefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A prefix of its own: the Wine server it pins and stops is not the tests'.
+export WINEPREFIX=$build/wineprefix-bench WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 pinned() { taskset -c "$cpu" "$@"; }
 
 folder=$(mktemp -d)
@@ -46,7 +47,13 @@ wineserver -w 2>/dev/null || true
 pinned wineserver -p </dev/null >/dev/null 2>&1
 
 cd "$folder"
-figure() { sed -n "s/.* $1=\([0-9.]*\).*/\1/p" <<<"$2" | head -n 1; }
+# A figure by name; for the frame, earlier builds' "median N us" too.
+figure() {
+  local value
+  value=$(sed -n "s/.* $1=\([0-9.]*\).*/\1/p" <<<"$2" | head -n 1)
+  [[ -n $value || $1 != frame_us ]] || value=$(sed -n 's/.*, median \([0-9.]*\) us.*/\1/p' <<<"$2")
+  echo "$value"
+}
 floors=() frames=() ratios=()
 for round in $(seq "$rounds"); do
   if ((round % 2)); then order="floor frame"; else order="frame floor"; fi
@@ -64,8 +71,8 @@ for round in $(seq "$rounds"); do
   [[ -n $floor && -n $frame ]] || { echo "windows-bench: no figures in round $round" >&2
     echo "$floor_out" "$frame_out" >&2; exit 1; }
   ratio=$(awk -v f="$frame" -v b="$floor" 'BEGIN { printf "%.3f", f / b }')
-  printf 'round %d: floor %7.1f us, our frame %7.1f us, ratio %s  (counts in place: %.0f, %.0f us)\n' \
-    "$round" "$floor" "$frame" "$ratio" "$floor_count" "$count"
+  printf 'round %d: floor %7.1f us, our frame %7.1f us, ratio %s  (counts in place: %s, %s us)\n' \
+    "$round" "$floor" "$frame" "$ratio" "$floor_count" "${count:-?}"
   floors+=("$floor") frames+=("$frame") ratios+=("$ratio")
 done
 summary() {
