@@ -94,9 +94,19 @@ TEST(BitmapReads, TheHeadersThenExactlyThePixelRowsAndNothingPast) {
       {"1 bit, top-down", Fixture(40, 1, 9, -4)},
       {"16 bits, masks after the info header", masked},
       {"32 bits, V5 header with its masks", v5},
+      {"rows larger than the first part read", Fixture(40, 32, 1100, 1000)},
   };
   for (const ExactCase& c : cases) {
     SCOPED_TRACE(c.what);
+    // A short file claiming that large picture shows the rows it holds.
+    if (c.fixture.width > 1000) {
+      std::vector<std::uint8_t> short_file = WriteBmp(c.fixture);
+      short_file.resize(short_file.size() / 2);
+      TBitmap half;
+      half.LoadFromMemory(short_file);
+      EXPECT_EQ(half.Pixel(0, 999), RGB(0, 0, 1));
+      EXPECT_EQ(half.Pixel(0, 0), clBlack);
+    }
     const std::vector<std::uint8_t> picture = WriteBmp(c.fixture);
     // Behind the picture, gigabytes that must never be read.
     GeneratedSource source(picture, kGigabytes);
