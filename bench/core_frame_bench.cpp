@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "animation/leaf_path.h"
 #include "animation/leaf_run.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/support/temp_dir.h"
 #include "vcl/canvas.h"
 #include "vcl/offscreen/offscreen_window.h"
 
@@ -99,6 +101,25 @@ BENCHMARK(BM_FrameInARun)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Apply(InRounds);
+
+// A frame's load alone, from a file in the page cache: open, read, check and close, as every
+// frame of a run does it.
+void BM_PictureLoadFromFile(benchmark::State& state) {
+  const std::vector<std::uint8_t> file = LeafSizedPicture();
+  ScopedTempDir dir;
+  {
+    std::ofstream out("quenla1f.bmp", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
+  }
+  for (auto _ : state) {
+    TBitmap picture;
+    picture.LoadFromFile("quenla1f.bmp");
+    benchmark::DoNotOptimize(picture.Width());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
+}
+BENCHMARK(BM_PictureLoadFromFile);
 
 void BM_LeafRect(benchmark::State& state) {
   std::int32_t i = 0;

@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
-# A frame's work on the real main window, the Linux program's beside the Windows program's under
-# Wine, on one X server of their own: the same benchmark source built for each, every frame of a
-# run with the pacing count between frames. Usage: windows-bench.sh NATIVE_BUILD WIN32_BUILD [RUNS]
+# A frame of the Windows program under Wine against the least a Win32 frame can do
+# (tests/wine/window_frame_floor.cpp), on one X server of their own, with the X server, the Wine
+# server and both programs pinned to one CPU: unpinned, waking the Wine server on another CPU
+# costs more than the frame itself and no ratio is stable. The two programs take turns, round
+# after round (in alternating order), each round a whole run of both sweeps with the pacing count
+# between frames; each round's figure is its median frame. Prints every round, then the median of
+# the rounds and their range, and the ratio of our frame to the floor.
+# Usage: windows-bench.sh NATIVE_BUILD WIN32_BUILD [ROUNDS]; BENCH_CPU picks the CPU (12).
 set -euo pipefail
-native=$(realpath -m "${1:-build}")
 build=$(realpath -m "${2:-build-win32}")
-runs=${3:-1}
-for file in "$native/quenla_window_bench" "$build/quenla_window_bench.exe" \
-  "$build/quenla1f.bmp" "$build/quenla2f.bmp"; do
-  [[ -f $file ]] || { echo "windows-bench: $file is missing (build both trees first)" >&2; exit 1; }
+rounds=${3:-5}
+cpu=${BENCH_CPU:-12}
+floor_exe=$build/quenla_window_floor.exe
+# QUENLA_FRAME_BENCH times another build's frame benchmark against the same floor.
+frame_exe=${QUENLA_FRAME_BENCH:-$build/quenla_window_bench.exe}
+for file in "$floor_exe" "$frame_exe" "$build/quenla1f.bmp" "$build/quenla2f.bmp"; do
+  [[ -f $file ]] || { echo "windows-bench: $file is missing (make windows first)" >&2; exit 1; }
 done
-export WINEPREFIX=$build/wineprefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A prefix of its own: the Wine server it pins and stops is not the tests'.
+export WINEPREFIX=$build/wineprefix-bench WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+pinned() { taskset -c "$cpu" "$@"; }
 
 folder=$(mktemp -d)
 display_file=$folder/display
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>"$folder/xvfb.log" &
+taskset -c "$cpu" Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>"$folder/xvfb.log" &
 xvfb_pid=$!
 cleanup() {
   wineserver -k 2>/dev/null || true
@@ -25,18 +34,54 @@ cleanup() {
 trap cleanup EXIT
 for _ in $(seq 100); do
   [[ -s $display_file ]] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { echo "windows-bench: Xvfb did not start" >&2; exit 1; }
   sleep 0.1
 done
+[[ -s $display_file ]] || { echo "windows-bench: Xvfb gave no display" >&2; exit 1; }
 export DISPLAY=:$(head -n 1 "$display_file")
 cp "$build/quenla1f.bmp" "$build/quenla2f.bmp" "$folder/"
 [[ -f $WINEPREFIX/system.reg ]] || wineboot -i >/dev/null 2>&1
-wineserver -p || true
+# The Wine server of this prefix, started afresh on the benchmark's CPU.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+pinned wineserver -p </dev/null >/dev/null 2>&1
 
 cd "$folder"
-linux=$("$native/quenla_window_bench" "$runs")
-windows=$(wine "$build/quenla_window_bench.exe" "$runs" | tr -d '\r')
-echo "Linux program:             $linux"
-echo "Windows program (Wine):    $windows"
-mean() { sed -n 's/.*: mean \([0-9.]*\) us.*/\1/p' <<<"$1"; }
-awk -v l="$(mean "$linux")" -v w="$(mean "$windows")" \
-  'BEGIN { printf "Windows / Linux per frame: %.2f\n", w / l }'
+# A figure by name; for the frame, earlier builds' "median N us" too.
+figure() {
+  local value
+  value=$(sed -n "s/.* $1=\([0-9.]*\).*/\1/p" <<<"$2" | head -n 1)
+  [[ -n $value || $1 != frame_us ]] || value=$(sed -n 's/.*, median \([0-9.]*\) us.*/\1/p' <<<"$2")
+  echo "$value"
+}
+floors=() frames=() ratios=()
+for round in $(seq "$rounds"); do
+  if ((round % 2)); then order="floor frame"; else order="frame floor"; fi
+  for which in $order; do
+    if [[ $which == floor ]]; then
+      floor_out=$(pinned wine "$floor_exe" 1 | tr -d '\r')
+    else
+      frame_out=$(pinned wine "$frame_exe" 1 | tr -d '\r')
+    fi
+  done
+  floor=$(figure frame_us "$floor_out")
+  frame=$(figure frame_us "$frame_out")
+  count=$(figure count_us "$frame_out")
+  floor_count=$(figure count_us "$floor_out")
+  [[ -n $floor && -n $frame ]] || { echo "windows-bench: no figures in round $round" >&2
+    echo "$floor_out" "$frame_out" >&2; exit 1; }
+  ratio=$(awk -v f="$frame" -v b="$floor" 'BEGIN { printf "%.3f", f / b }')
+  printf 'round %d: floor %7.1f us, our frame %7.1f us, ratio %s  (counts in place: %s, %s us)\n' \
+    "$round" "$floor" "$frame" "$ratio" "$floor_count" "${count:-?}"
+  floors+=("$floor") frames+=("$frame") ratios+=("$ratio")
+done
+summary() {
+  printf '%s\n' "${@:2}" | sort -g |
+    awk -v what="$1" '{ v[NR] = $1 } END {
+      m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+      printf "%-30s median %8.3f  (range %.3f-%.3f over %d rounds)\n", what, m, v[1], v[NR], NR }'
+}
+echo "CPU $cpu for Xvfb, the Wine server and both programs; per round, each program's median frame"
+summary "Win32 floor frame (us):" "${floors[@]}"
+summary "our frame (us):" "${frames[@]}"
+summary "our frame / floor:" "${ratios[@]}"

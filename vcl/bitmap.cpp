@@ -1,7 +1,9 @@
 #include "vcl/bitmap.h"
 
-#include <utility>
+#include <new>
+#include <optional>
 
+#include "vcl/exception.h"
 #include "vcl/file_access.h"
 
 TBitmap::TBitmap() = default;
@@ -11,29 +13,27 @@ TBitmap::~TBitmap() = default;
 
 void TBitmap::LoadFromFile(const std::string& file_name) {
   Clear();  // a file that cannot be opened leaves the picture empty too
-  Load(ReadPictureFile(file_name));
+  PictureFile file(file_name);
+  Load(file);
 }
 
 void TBitmap::LoadFromMemory(std::span<const std::uint8_t> bytes) {
   Clear();
-  if (bytes.empty()) return;
-  // Checked before the copy, so that a refused picture costs nothing.
-  BmpImage image = ReadBmpLayout(bytes);
-  Adopt(image, FileBytes(bytes.begin(), bytes.end()));
+  MemoryPictureSource source(bytes);
+  Load(source);
 }
 
-void TBitmap::Load(FileBytes bytes) {
-  Clear();
-  if (bytes.empty()) return;
-  BmpImage image = ReadBmpLayout(bytes);
-  Adopt(image, std::move(bytes));
-}
-
-void TBitmap::Adopt(BmpImage& image, FileBytes bytes) {
-  if (image.compression == kBiRle8 || image.compression == kBiRle4)
-    bytes = ExpandRunLengths(image, bytes);
-  bytes_ = std::move(bytes);
-  image_ = image;
+void TBitmap::Load(PictureSource& source) {
+  // Whatever the system cannot give the picture is the same refusal as a picture too large.
+  try {
+    std::optional<BmpImage> image = ReadBmpLayout(source);
+    if (!image) return;
+    bytes_ = ReadBmpPixels(*image, source);
+    image_ = *image;
+  } catch (const std::bad_alloc&) {
+    Clear();
+    throw EOSError::NotEnoughMemory();
+  }
 }
 
 void TBitmap::Clear() noexcept {

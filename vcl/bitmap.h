@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vcl/bmp_reader.h"
+#include "vcl/file_access.h"
 #include "vcl/file_bytes.h"
 #include "vcl/types.h"
 
@@ -22,9 +23,11 @@ class TBitmap {
   TBitmap& operator=(TBitmap&&) noexcept;
   ~TBitmap();
 
-  // Reads a BMP file (see ReadPictureFile) or the same bytes from memory. On failure the picture
-  // is left empty and an Exception (EFOpenError, EInvalidGraphic, EReadError, EOSError) rises.
-  // An empty file, or an empty span, loads as an empty picture.
+  // Reads a BMP file (see PictureFile) or the same bytes from memory: the headers first, then
+  // the pixel data they describe, never a byte past it. On failure the picture is left empty and
+  // an Exception (EFOpenError, EInvalidGraphic, EReadError, EOSError) rises; memory the system
+  // cannot give is EOSError's not-enough-memory refusal. An empty file, or an empty span, loads as
+  // an empty picture.
   void LoadFromFile(const std::string& file_name);
   void LoadFromMemory(std::span<const std::uint8_t> bytes);
 
@@ -51,9 +54,9 @@ class TBitmap {
                  PixelStore store = PixelStore::kCached) const;
 
  private:
-  void Load(FileBytes bytes);
-  // Takes the checked bytes; run-length pictures are expanded here, once per load.
-  void Adopt(BmpImage& image, FileBytes bytes);
+  // Reads the headers, then exactly the pixel data they describe; run-length pictures are
+  // expanded on the way, once per load.
+  void Load(PictureSource& source);
   void Clear() noexcept;
 
   // The file's bytes (or, for a run-length picture, its expanded indices) and the reader's

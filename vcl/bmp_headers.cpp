@@ -1,9 +1,11 @@
 // Reading and checking a BMP file's headers, masks and colour table.
 #include <bit>
 #include <cstdlib>
+#include <optional>
 
 #include "vcl/bmp_reader.h"
 #include "vcl/exception.h"
+#include "vcl/file_access.h"
 
 namespace {
 
@@ -233,17 +235,72 @@ BmpV5Header ReadV5Header(ByteReader& in) {
   return h;
 }
 
-BmpImage ReadBmpLayout(std::span<const std::uint8_t> bytes) {
-  ByteReader in(bytes);
+namespace {
+
+// The picture's headers as far as they have been read: filled from the source one part at a
+// time, each part as long as the parts before it say, so that nothing past them is read.
+class HeaderBytes {
+ public:
+  explicit HeaderBytes(PictureSource& source) : source_(source) {}
+  // Reads on until `count` bytes are held (or the source ends) and returns a reader over all
+  // of them, at `position`.
+  ByteReader ReaderUpTo(std::size_t count, std::size_t position) {
+    if (count > size_ && !ended_) {
+      const std::size_t want = count - size_;
+      const std::size_t got = source_.Read(std::span(bytes_).subspan(size_, want));
+      size_ += got;
+      ended_ = got < want;
+    }
+    ByteReader in(std::span(bytes_.data(), size_));
+    in.Skip(position);
+    return in;
+  }
+  std::size_t size() const { return size_; }
+
+ private:
+  PictureSource& source_;
+  std::array<std::uint8_t, kMaxBmpHeaderBytes> bytes_;
+  std::size_t size_ = 0;
+  bool ended_ = false;
+};
+
+constexpr std::size_t kHeaderSizeField = 4;
+
+// The bytes the masks and the colour table take after a header, as far as the header tells
+// them; a table the checks will refuse counts as none.
+std::size_t MasksAndTableBytes(const CommonFields& f) {
+  const bool masks_follow = f.compression == kBiBitfields && !f.masks_in_header;
+  const std::size_t entries = f.clr_used == 0
+                                  ? (f.bit_count <= 8 ? std::size_t{1} << f.bit_count : 0)
+                              : f.clr_used > kMaxColorTableEntries ? 0
+                                                                   : f.clr_used;
+  const std::size_t entry_size =
+      f.header_size == BmpCoreHeader::kSize ? kCoreTableEntrySize : kInfoTableEntrySize;
+  return (masks_follow ? 3 * sizeof(std::uint32_t) : 0) + entries * entry_size;
+}
+
+}  // namespace
+
+std::optional<BmpImage> ReadBmpLayout(PictureSource& source) {
+  HeaderBytes header(source);
+  // The file header and the size of the header after it.
+  ByteReader in = header.ReaderUpTo(BmpFileHeader::kSize + kHeaderSizeField, 0);
+  if (header.size() == 0) return std::nullopt;
   if (ReadFileHeader(in).type != kSignatureBM) throw EInvalidGraphic();
 
   // The size is read again with the header it announces; peek at it first.
   ByteReader peek = in;
-  const CommonFields f = ReadHeader(in, peek.U32());
+  const std::uint32_t header_size = peek.U32();
+  if (header_size != BmpCoreHeader::kSize && header_size != BmpInfoHeader::kSize &&
+      header_size != BmpV4Header::kSize && header_size != BmpV5Header::kSize)
+    throw EInvalidGraphic();
+  in = header.ReaderUpTo(BmpFileHeader::kSize + header_size, in.Position());
+  const CommonFields f = ReadHeader(in, header_size);
   if (f.planes != kRequiredPlanes || !IsAcceptedDepth(f.bit_count) || !IsAcceptedCompression(f) ||
       f.width <= 0 || f.height == 0)
     throw EInvalidGraphic();
 
+  in = header.ReaderUpTo(in.Position() + MasksAndTableBytes(f), in.Position());
   const std::array<std::uint32_t, 3> masks = ReadMasks(in, f);
   for (std::uint32_t mask : masks)
     if (!IsContiguous(mask)) throw EInvalidGraphic();
@@ -271,7 +328,7 @@ BmpImage ReadBmpLayout(std::span<const std::uint8_t> bytes) {
   image.format = FormatOf(f.bit_count, masks);
   if (image.format == BmpPixelFormat::kMasked16 || image.format == BmpPixelFormat::kMasked32)
     for (std::size_t c = 0; c < masks.size(); ++c) image.channels[c] = MakeChannel(masks[c]);
-  image.pixel_offset = in.Position();
+  image.pixel_offset = 0;  // the rows are read on their own, after the headers
   const std::uint64_t row_bits = width * f.bit_count;
   image.row_bytes = static_cast<std::size_t>((row_bits + 7) / 8);
   image.stride =

@@ -5,9 +5,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "vcl/file_access.h"
 #include "vcl/file_bytes.h"
 #include "vcl/pixel_store.h"
 #include "vcl/types.h"
@@ -133,6 +135,11 @@ struct BmpChannel {
 // allocated, as the window system refuses a bitmap it has no memory for.
 inline constexpr std::uint64_t kMaxDecodedBytes = std::uint64_t{256} << 20;
 inline constexpr std::size_t kMaxColorTableEntries = 256;
+// The most bytes the headers, masks and colour table of an accepted picture take: the file
+// header, the largest header, three masks and a full table of four-byte entries.
+inline constexpr std::size_t kMaxBmpHeaderBytes = BmpFileHeader::kSize + BmpV5Header::kSize +
+                                                  3 * sizeof(std::uint32_t) +
+                                                  4 * kMaxColorTableEntries;
 
 struct BmpImage {
   std::int32_t width = 0;
@@ -148,17 +155,30 @@ struct BmpImage {
   std::array<BmpChannel, 3> channels{};                  // red, green, blue
 };
 
-// Checks the headers, masks and colour table of a BMP file and returns its layout. Raises
-// EReadError when the bytes end before the colour table has been read, EInvalidGraphic for a form
-// that is not accepted, EOSError (not enough memory) for a picture beyond kMaxDecodedBytes.
-// `bytes` must not be empty.
-BmpImage ReadBmpLayout(std::span<const std::uint8_t> bytes);
+// Reads the headers, masks and colour table of a BMP picture from `source`, one part after the
+// other and not a byte past them, checks them and returns the picture's layout; the pixel data
+// are the source's next bytes (pixel_offset 0). A source that holds no byte at all gives no
+// layout: an empty picture. Raises EReadError when the source ends before the colour table has
+// been read, EInvalidGraphic for a form that is not accepted, EOSError (not enough memory) for a
+// picture beyond kMaxDecodedBytes; nothing is allocated before these checks.
+std::optional<BmpImage> ReadBmpLayout(PictureSource& source);
 
-// Expands the run-length pixel data of a BI_RLE8 or BI_RLE4 picture into one byte per pixel, rows
-// bottom-up, and rewrites `image` to describe that buffer (kIndexed8, offset 0). Pixels the data
-// never writes (skipped by a delta or an early end of line, or past the end of the data) keep
-// colour table entry 0; runs past a row's end are clipped.
-FileBytes ExpandRunLengths(BmpImage& image, std::span<const std::uint8_t> bytes);
+// Reads the pixel data that `image` describes from `source`, and no more: stride by height bytes
+// of rows, or fewer when the source ends first (the rows it stops in show black from there).
+// Run-length data is expanded on the way (ExpandRunLengths). At most kMaxDecodedBytes are held.
+FileBytes ReadBmpPixels(BmpImage& image, PictureSource& source);
+
+// The run-length data read, at most, for one picture: a stream of commands that never ends the
+// picture is cut there.
+inline constexpr std::uint64_t kMaxRunLengthDataBytes = kMaxDecodedBytes;
+
+// Reads the run-length pixel data of a BI_RLE8 or BI_RLE4 picture from `source`, in chunks, until
+// the picture is complete, its end-of-picture command, the end of the source or
+// kMaxRunLengthDataBytes; expands it into one byte per pixel, rows bottom-up, and rewrites `image`
+// to describe that buffer (kIndexed8, offset 0). Pixels the data never writes (skipped by a delta
+// or an early end of line, or past the end of the data) keep colour table entry 0; runs past a
+// row's end are clipped.
+FileBytes ExpandRunLengths(BmpImage& image, PictureSource& source);
 
 // Decoding pixels from `bytes`, laid out as `image` says. `row` counts from the top. The sampled
 // pixels are written into `out` the way `store` says.

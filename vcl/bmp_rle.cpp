@@ -50,22 +50,54 @@ class RunWriter {
   std::size_t y_ = 0;
 };
 
-// Reads one command's bytes as they come; an early end of data ends the expansion.
+// Reads the commands' bytes from the source a chunk at a time; an early end of data, or the end
+// of the data the reader takes at most, ends the expansion.
 class CommandReader {
  public:
-  explicit CommandReader(std::span<const std::uint8_t> data) : data_(data) {}
-  bool Has(std::size_t count) const { return data_.size() - position_ >= count; }
-  std::uint8_t Next() { return data_[position_++]; }
+  CommandReader(PictureSource& source, std::uint64_t budget)
+      : source_(source), budget_(budget), buffer_(kChunkBytes) {}
+
+  // Whether `count` more bytes are there (count at most kMaxCommandBytes).
+  bool Has(std::size_t count) {
+    if (end_ - begin_ < count) Refill();
+    return end_ - begin_ >= count;
+  }
+  std::uint8_t Next() { return buffer_[begin_++]; }
   std::span<const std::uint8_t> Take(std::size_t count) {
-    const std::size_t n = std::min(count, data_.size() - position_);
-    auto run = data_.subspan(position_, n);
-    position_ += n;
+    Has(count);
+    const std::size_t n = std::min(count, end_ - begin_);
+    const auto run = std::span<const std::uint8_t>(buffer_).subspan(begin_, n);
+    begin_ += n;
     return run;
   }
 
+  // The longest command: an absolute run of 255 pixels, padded, after its two bytes.
+  static constexpr std::size_t kMaxCommandBytes = 2 + 256;
+
  private:
-  std::span<const std::uint8_t> data_;
-  std::size_t position_ = 0;
+  // Large enough that a picture's data comes in a few reads, small enough to stay in cache.
+  static constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
+
+  void Refill() {
+    if (ended_) return;
+    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(begin_),
+              buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
+    end_ -= begin_;
+    begin_ = 0;
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() - end_, budget_));
+    const std::size_t got = source_.Read(std::span(buffer_).subspan(end_, want));
+    budget_ -= got;
+    end_ += got;
+    ended_ = got < want || budget_ == 0;
+  }
+
+  PictureSource& source_;
+  std::uint64_t budget_;
+  FileBytes buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool ended_ = false;
 };
 
 std::uint8_t Nibble(std::span<const std::uint8_t> bytes, std::size_t k) {
@@ -73,8 +105,7 @@ std::uint8_t Nibble(std::span<const std::uint8_t> bytes, std::size_t k) {
   return (k % 2 == 0) ? byte >> 4 : byte & 0xF;
 }
 
-void Expand(std::span<const std::uint8_t> data, bool four_bit, RunWriter& out) {
-  CommandReader in(data);
+void Expand(CommandReader& in, bool four_bit, RunWriter& out) {
   while (!out.Done() && in.Has(2)) {
     const std::uint8_t count = in.Next();
     const std::uint8_t value = in.Next();
@@ -111,16 +142,14 @@ void Expand(std::span<const std::uint8_t> data, bool four_bit, RunWriter& out) {
 
 }  // namespace
 
-FileBytes ExpandRunLengths(BmpImage& image, std::span<const std::uint8_t> bytes) {
+FileBytes ExpandRunLengths(BmpImage& image, PictureSource& source) {
   const std::size_t width = static_cast<std::size_t>(image.width);
   const std::size_t height = static_cast<std::size_t>(image.height);
   // Bounded by kMaxDecodedBytes: ReadBmpLayout refused anything larger.
   FileBytes pixels(width * height, 0);
   RunWriter out(pixels, width, height);
-  const std::span<const std::uint8_t> data = image.pixel_offset < bytes.size()
-                                                 ? bytes.subspan(image.pixel_offset)
-                                                 : std::span<const std::uint8_t>{};
-  Expand(data, image.compression == kBiRle4, out);
+  CommandReader in(source, kMaxRunLengthDataBytes);
+  Expand(in, image.compression == kBiRle4, out);
 
   image.format = BmpPixelFormat::kIndexed8;
   image.pixel_offset = 0;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
+
+#include "vcl/exception.h"
 
 #include "vcl/unicode.h"
 
@@ -44,7 +47,12 @@ void TApplication::Run() {
 void TApplication::ShowException(const std::exception& error) {
   if (Title.empty()) Title = ApplicationTitleFromPath(backend::ExecutablePath());
   const auto* typed = dynamic_cast<const Exception*>(&error);
-  const std::string text = typed ? typed->Message() : std::string(error.what());
+  // Memory refused anywhere is the system's refusal in the program's own words, not the
+  // runtime's English.
+  const bool no_memory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
+  const std::string text = typed       ? typed->Message()
+                           : no_memory ? EOSError::NotEnoughMemory().Message()
+                                       : std::string(error.what());
   backend::ShowStopBox(Title, WithClosingPeriod(text));
 }
 

@@ -4,33 +4,31 @@
 // one display, the Windows one under Wine (scripts/windows-bench.sh).
 //
 // Run it in a folder holding quenla1f.bmp and quenla2f.bmp: quenla_window_bench [RUNS [PACING]].
-// Each run plays every frame of both sweeps in order; the pacing count (1,000,000 unless given)
-// runs between frames, as in a real run, outside the measured time.
+// Each run (a round) plays every frame of both sweeps in order; the pacing count (1,000,000 unless
+// given) runs between frames, as in a real run, and is timed there, apart from the frame's work.
+// Every figure is the median over the rounds of each round's median, with their range.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
-#include <vector>
 
 #include "animation/leaf_path.h"
 #include "animation/leaf_run.h"
 #include "tests/wine/designed_form.h"
+#include "tests/wine/frame_timings.h"
 #include "vcl/backend.h"
 #include "vcl/bitmap.h"
 #include "vcl/canvas.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using frame_timings::Clock;
+using frame_timings::Microseconds;
 
 constexpr TRect kButton = kDesignedButton;
 // Time for the window system to put the new window on the screen before frames go to it.
 constexpr auto kSettle = std::chrono::milliseconds(500);
-
-double Microseconds(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double, std::micro>(to - from).count();
-}
 
 }  // namespace
 
@@ -50,8 +48,7 @@ int main(int argc, char** argv) {
                    kBackgroundRect.Bottom);
   const TRect client = surface.ClientRect();
 
-  std::vector<double> frame_us;
-  double loaded_us = 0;  // of which loading the picture
+  frame_timings::Figure frame_us, load_us, count_us;
   for (int run = 0; run < runs; ++run) {
     for (const LeafSweep& sweep : {kRisingSweep, kFallingSweep}) {
       for (std::int32_t i = sweep.first;; i += sweep.step) {
@@ -59,26 +56,26 @@ int main(int argc, char** argv) {
         {
           TBitmap picture;
           picture.LoadFromFile(sweep.picture_file);
-          loaded_us += Microseconds(start, Clock::now());
+          load_us.Add(Microseconds(start, Clock::now()));
           canvas.StretchDraw(LeafRect(i), picture);
         }
-        frame_us.push_back(Microseconds(start, Clock::now()));
+        const auto drawn = Clock::now();
         PacingCount(pacing);
+        frame_us.Add(Microseconds(start, drawn));
+        count_us.Add(Microseconds(drawn, Clock::now()));
         if (i == sweep.last) break;
       }
     }
+    frame_us.EndRound();
+    load_us.EndRound();
+    count_us.EndRound();
   }
   canvas.ReleaseHandle();
 
-  std::vector<double> sorted = frame_us;
-  std::sort(sorted.begin(), sorted.end());
-  double total = 0;
-  for (double us : frame_us) total += us;
-  const double frames = static_cast<double>(frame_us.size());
-  std::printf(
-      "client %dx%d, %zu frames: mean %.1f us (loading %.1f, drawing %.1f), median %.1f us, "
-      "90th percentile %.1f us\n",
-      client.Width(), client.Height(), frame_us.size(), total / frames, loaded_us / frames,
-      (total - loaded_us) / frames, sorted[sorted.size() / 2], sorted[sorted.size() * 9 / 10]);
+  std::printf("our frame on the main window, client %dx%d, %d frames a round\n", client.Width(),
+              client.Height(), kRisingSweep.FrameCount() + kFallingSweep.FrameCount());
+  frame_us.Print("frame_us", "frame (open to flush)");
+  load_us.Print("load_us", "of which the load");
+  count_us.Print("count_us", "pacing count, in place");
   return 0;
 }

@@ -1,8 +1,7 @@
 // Win32 file access for pictures: read-only, shared for reading only, so a file another process
 // holds open for writing is refused rather than read half-written.
 #include <algorithm>
-#include <limits>
-#include <new>
+#include <array>
 
 #include "vcl/exception.h"
 #include "vcl/file_access.h"
@@ -11,54 +10,73 @@
 
 namespace {
 
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
-  }
-  HANDLE get() const { return handle_; }
+HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
- private:
-  HANDLE handle_;
-};
+constexpr std::size_t kShortName = MAX_PATH;
+
+// `name` as a null-terminated UTF-16 string in `out`, or nullptr when it does not fit (or is
+// empty, which Widen gives as an empty name).
+const wchar_t* ShortWide(const std::string& name, std::array<wchar_t, kShortName>& out) {
+  if (name.empty() || name.size() >= out.size()) return nullptr;
+  const int length = ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()),
+                                           out.data(), static_cast<int>(out.size() - 1));
+  if (length <= 0) return nullptr;
+  out[static_cast<std::size_t>(length)] = L'\0';
+  return out.data();
+}
+
+// ReadFile takes a 32-bit count; larger reads go in parts.
+constexpr std::size_t kMaxReadChunk = std::size_t{1} << 30;
 
 }  // namespace
 
-FileBytes ReadPictureFile(const std::string& name) {
-  const std::wstring wide = win32::Widen(name);
-  FileHandle file(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) throw EFOpenError(name);
-  // Pipes, consoles and devices open too; only a file on disk is a picture.
-  if (::GetFileType(file.get()) != FILE_TYPE_DISK) throw EFOpenError(name);
-  // The standard information only: the fuller GetFileInformationByHandle also asks for the
-  // volume's serial number, which costs more than the rest of a frame under Wine.
-  FILE_STANDARD_INFO info{};
-  if (!::GetFileInformationByHandleEx(file.get(), FileStandardInfo, &info, sizeof info) ||
-      info.Directory || info.EndOfFile.QuadPart < 0)
-    throw EFOpenError(name);
-
-  const auto size = static_cast<std::uint64_t>(info.EndOfFile.QuadPart);
-  if (size > std::numeric_limits<std::size_t>::max()) throw EOSError::NotEnoughMemory();
-  FileBytes bytes;
-  try {
-    bytes.resize(static_cast<std::size_t>(size));
-  } catch (const std::bad_alloc&) {
-    throw EOSError::NotEnoughMemory();
+PictureFile::PictureFile(const std::string& name)
+    : name_(name), handle_(reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)) {
+  // A name as short as a picture's is made wide on the stack: no allocation in a frame.
+  std::array<wchar_t, kShortName> short_wide;
+  std::wstring long_wide;
+  const wchar_t* wide = ShortWide(name, short_wide);
+  if (wide == nullptr) {
+    long_wide = win32::Widen(name);
+    wide = long_wide.c_str();
   }
+  // Without FILE_FLAG_BACKUP_SEMANTICS a folder does not open.
+  const HANDLE file = ::CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw EFOpenError(name);
+  // Pipes, consoles and devices open too; only a file on disk is a picture.
+  if (::GetFileType(file) != FILE_TYPE_DISK) {
+    ::CloseHandle(file);
+    throw EFOpenError(name);
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(file);
+}
+
+PictureFile::~PictureFile() { ::CloseHandle(AsHandle(handle_)); }
+
+std::size_t PictureFile::Read(std::span<std::uint8_t> into) {
   std::size_t filled = 0;
-  // The file may shrink while it is read: take what is there, up to its stated size.
-  while (filled < bytes.size()) {
-    constexpr std::size_t kMaxChunk = 1u << 30;
-    const DWORD want = static_cast<DWORD>(std::min(bytes.size() - filled, kMaxChunk));
+  while (filled < into.size()) {
+    const DWORD want = static_cast<DWORD>(std::min(into.size() - filled, kMaxReadChunk));
     DWORD got = 0;
-    if (!::ReadFile(file.get(), bytes.data() + filled, want, &got, nullptr))
-      throw EFOpenError(name);
+    if (!::ReadFile(AsHandle(handle_), into.data() + filled, want, &got, nullptr))
+      throw EFOpenError(name_);
     if (got == 0) break;
     filled += got;
+  }
+  return filled;
+}
+
+FileBytes ReadPictureFile(const std::string& name) {
+  constexpr std::size_t kFirstChunk = std::size_t{64} << 10;
+  PictureFile file(name);
+  FileBytes bytes;
+  std::size_t filled = 0;
+  for (std::size_t chunk = kFirstChunk;; chunk *= 2) {
+    bytes.resize(filled + chunk);
+    const std::size_t got = file.Read(std::span(bytes).subspan(filled));
+    filled += got;
+    if (got < chunk) break;
   }
   bytes.resize(filled);
   return bytes;

@@ -1,5 +1,7 @@
 #include "vcl/win32/window_surface.h"
 
+#include <algorithm>
+
 #include "vcl/exception.h"
 #include "vcl/win32/system_error.h"
 
@@ -57,6 +59,13 @@ void WindowSurface::Fill(const TRect& area, Pixel32 pixel) {
 
 void WindowSurface::EnsureStaging(int width, int height) {
   if (staging_.bits && staging_.width >= width && staging_.height >= height) return;
+  // As large as the client area, where every block lies, and as the blocks before: frames that
+  // rise into view or are cut by the client area's edges come in ever taller or alternately
+  // wider and taller blocks, and a staging bitmap sized to the last block alone would be made
+  // again (its pages faulted in again) for every such frame.
+  const TRect client = ClientRect();
+  width = std::max({width, staging_.width, client.Width()});
+  height = std::max({height, staging_.height, client.Height()});
   DropStaging();
 
   BITMAPINFO info{};
@@ -97,8 +106,8 @@ PixelBlock WindowSurface::BeginBlock(const TRect& area) {
 
 void WindowSurface::Present(const PixelBlock& block) {
   const TRect& a = block.area;
-  // The DIB section's pixels were written by the processor; GDI must see them all.
-  ::GdiFlush();
+  // The previous Present (or Fill) flushed GDI after its last use of the DIB section, so the
+  // processor's writes since then are all GDI will see here: one flush per block, after the copy.
   if (display_bits_ <= kPaletteDisplayMaxBits) {
     // A palette display: let the system pick the closest palette colours for the averaged block.
     const int previous = ::SetStretchBltMode(dc_.get(), HALFTONE);

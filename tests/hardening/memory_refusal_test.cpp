@@ -1,0 +1,79 @@
+// A picture the system has no memory for, in a process whose address space is limited: the
+// refusal is the program's own French message, and a peak of memory no larger than the picture's
+// own limit allows.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/bmp_writer.h"
+#include "tests/support/temp_dir.h"
+#include "vcl/bitmap.h"
+#include "vcl/exception.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUENLA_ADDRESS_SPACE_UNLIMITED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUENLA_ADDRESS_SPACE_UNLIMITED 1
+#endif
+#endif
+
+namespace {
+
+// 8000 by 8000 at 32 bits: 244 MiB of rows, inside the reader's 256 MiB limit.
+constexpr int kSide = 8000;
+// Room above what the process holds before the load: less than the picture's rows.
+constexpr rlim_t kAddressSpaceRoom = rlim_t{96} << 20;
+constexpr std::uintmax_t kFileSize = std::uintmax_t{300} << 20;
+
+std::size_t AddressSpaceInUse() {
+  std::FILE* status = std::fopen("/proc/self/statm", "r");
+  unsigned long pages = 0;
+  if (status == nullptr || std::fscanf(status, "%lu", &pages) != 1) std::abort();
+  std::fclose(status);
+  return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// In the child: limits the address space, loads the file and reports what came of it.
+[[noreturn]] void LoadUnderALimit(const std::string& name) {
+  const rlimit limit{AddressSpaceInUse() + kAddressSpaceRoom, RLIM_INFINITY};
+  if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+  TBitmap picture;
+  try {
+    picture.LoadFromFile(name);
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "[%s]", e.Message().c_str());
+    std::_Exit(picture.Empty() ? 0 : 1);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "[%s]", e.what());
+    std::_Exit(2);
+  }
+  std::_Exit(4);
+}
+
+TEST(MemoryRefusal, APictureTheSystemHasNoMemoryForGivesTheFrenchMessage) {
+#ifdef QUENLA_ADDRESS_SPACE_UNLIMITED
+  GTEST_SKIP() << "AddressSanitizer reserves the address space a limit would cut";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ScopedTempDir dir;
+  BmpFixture f;
+  f.width = kSide;
+  f.height = kSide;
+  f.bits_per_pixel = 32;
+  WriteFile("quenla1f.bmp", WriteBmp(f));  // its header, and a sparse file of rows behind it
+  std::filesystem::resize_file("quenla1f.bmp", kFileSize);
+  EXPECT_EXIT(LoadUnderALimit("quenla1f.bmp"), ::testing::ExitedWithCode(0),
+              std::string("\\[") +
+                  "Erreur Win32\\.  Code : 8\\.\nEspace insuffisant pour "
+                  "traiter cette commande\\.\\]");
+#endif
+}
+
+}  // namespace

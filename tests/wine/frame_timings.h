@@ -1,0 +1,47 @@
+// Per-frame timings of the frame benchmarks, kept round by round: a round is one whole run of
+// both sweeps. Each figure is printed as the median over the rounds of each round's median, with
+// the range of those medians, so that one slow round shows as a range and not as a shift.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace frame_timings {
+
+using Clock = std::chrono::steady_clock;
+
+inline double Microseconds(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::micro>(to - from).count();
+}
+
+inline double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+// One measured quantity (a frame's work, the pacing count) over rounds.
+class Figure {
+ public:
+  void Add(double us) { current_.push_back(us); }
+  void EndRound() {
+    round_medians_.push_back(Median(current_));
+    current_.clear();
+  }
+  // "median M us (range A-B over R rounds)"; also a machine-readable "name=M" for the scripts.
+  void Print(const char* name, const char* what) const {
+    const auto [low, high] = std::minmax_element(round_medians_.begin(), round_medians_.end());
+    std::printf("%s: median %.1f us (range %.1f-%.1f over %zu rounds)  %s=%.2f\n", what,
+                Median(round_medians_), *low, *high, round_medians_.size(), name,
+                Median(round_medians_));
+  }
+
+ private:
+  std::vector<double> current_;
+  std::vector<double> round_medians_;
+};
+
+}  // namespace frame_timings
