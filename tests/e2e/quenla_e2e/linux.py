@@ -7,7 +7,7 @@ off-screen renderer), and for the fault tests QUENLA_RENDER_SWITCH and QUENLA_XR
 import os
 import subprocess
 
-from . import designed, pictures, xvfb
+from . import designed, pictures, process, xvfb
 from .base import Box, Program, Stage, application_title
 from .waits import RUN_TIMEOUT, SHORT_TIMEOUT, wait_for
 
@@ -238,13 +238,15 @@ class LinuxProgram(Program):
     # the process
     def status(self, field):
         """A field of /proc/PID/status in bytes (VmRSS, VmHWM...)."""
-        with open("/proc/%d/status" % self.process.pid) as f:
-            for line in f:
-                if line.startswith(field + ":"):
-                    value, unit = line.split()[1:3]
-                    assert unit == "kB"
-                    return int(value) * 1024
-        raise AssertionError("no %s in /proc/%d/status" % (field, self.process.pid))
+        return process.status(self.process.pid, field)
+
+    def bytes_read(self):
+        """What the program has read so far (rchar of /proc/PID/io), in bytes."""
+        return process.bytes_read(self.process.pid)
+
+    def usage(self):
+        """A process.Usage of the program from now: time, peak memory's growth, bytes read."""
+        return process.Usage(self.process.pid)
 
     def open_files(self):
         """What each open file descriptor of the program points at."""
