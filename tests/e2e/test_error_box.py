@@ -33,9 +33,14 @@ class ErrorBox(unittest.TestCase):
             s.start()
             s.click_button()
             box = self.box_of(s)
-            shot = s.shot(box)
-            self.assertIn(STOP_RED, {shot.at(x, y) for x in range(shot.width)
-                                     for y in range(0, shot.height, 4)}, "no stop icon")
+
+            def shows_stop_icon():
+                shot = s.shot(box)
+                return STOP_RED in {shot.at(x, y) for x in range(shot.width)
+                                    for y in range(0, shot.height, 4)}
+
+            # The box is listed once mapped; it is painted when the program next handles events.
+            e2e.wait_for(shows_stop_icon, e2e.SHORT_TIMEOUT, "the error box's stop icon")
             # The background was painted just before the failing load; nothing after it.
             main = s.shot()
             self.assertEqual(main.at(300, 300), e2e.TURQUOISE)
