@@ -10,6 +10,18 @@ from Xlib import X, XK, display
 from Xlib.protocol import event
 
 
+def turn_auto_repeat_off(session):
+    """Keeps the server of `session` from repeating a key held down: xdotool holds each key for
+    as long as it is scheduled away between press and release, which on a loaded machine may
+    outlast the repeat delay and add presses. The setting is the server's, and stays."""
+    connection = display.Display(session.env["DISPLAY"])
+    try:
+        connection.change_keyboard_control(auto_repeat_mode=X.AutoRepeatModeOff)
+        connection.sync()
+    finally:
+        connection.close()
+
+
 class Keyboard:
     def __init__(self, session, window_id):
         self._display = display.Display(session.env["DISPLAY"])

@@ -20,12 +20,19 @@ def segments_of(pid):
 
 
 MEMORY_FILE = "/memfd:quenla-image"
+SEGMENT = "/SYSV"  # how a System V segment shows among a process's mappings
 
 
 def memory_files_mapped(pid):
     """How many of the program's image memory files process `pid` maps."""
     with open("/proc/%d/maps" % pid) as maps:
         return sum(1 for line in maps if MEMORY_FILE in line)
+
+
+def shared_images_mapped(pid):
+    """How many shared image memories, memory files or segments, process `pid` maps."""
+    with open("/proc/%d/maps" % pid) as maps:
+        return sum(1 for line in maps if MEMORY_FILE in line or SEGMENT in line)
 
 
 def remove(segments):
@@ -46,7 +53,8 @@ def is_gone(pid):
     try:
         with open("/proc/%d/stat" % pid) as f:
             return f.read().rsplit(")", 1)[1].split()[0] in ("Z", "X")
-    except FileNotFoundError:
+    except (FileNotFoundError, ProcessLookupError):
+        # Reaped before the open, or between the open and the read.
         return True
 
 
@@ -72,7 +80,8 @@ class Debugged:
         for line in self.debugger.stdout:
             self.output.append(line)
             if line.startswith(STOPPED):
-                self.stopped_pid = int(line.split()[1])
+                # gdb names pid 0 when the program ended without reaching the breakpoint.
+                self.stopped_pid = int(line.split()[1]) or None
 
     def close(self):
         self.debugger.stdin.close()
@@ -94,8 +103,19 @@ def segments_left_by_a_kill_at(session, function):
         pid = program_pid(debugged.debugger)
         session.click_button()
         total = sum(n for _, n in e2e.RUN)
-        e2e.wait_for(lambda: debugged.stopped_pid or session.opens.total() >= total,
-                     e2e.RUN_TIMEOUT * 2, "a stop at %s or the run's end" % function)
+
+        def run_given_back():
+            # The run is over once its last picture was opened and, after that, the program
+            # maps no shared image: the images are given back when the click's handler returns,
+            # after the last open, and a function called on the way (XShmDetach) stops the
+            # program before they are unmapped. The last open alone comes before those calls.
+            # Read in this order: mappings seen gone before the last open could predate the
+            # run's first image.
+            return session.opens.total() >= total and shared_images_mapped(pid) == 0
+
+        e2e.wait_for(lambda: debugged.stopped_pid or run_given_back(),
+                     e2e.RUN_TIMEOUT * 2, "a stop at %s or the run's images given back"
+                     % function)
         stopped = debugged.stopped_pid is not None
         os.kill(pid, signal.SIGKILL)
         e2e.wait_for(lambda: is_gone(pid), e2e.SHORT_TIMEOUT, "the killed program to end")

@@ -7,6 +7,7 @@ import os
 import subprocess
 
 from Xlib import X, Xatom, display
+from Xlib.protocol import event
 
 import e2e_support as e2e
 
@@ -87,10 +88,37 @@ class Screen:
     def mapped(self, window):
         return window.get_attributes().map_state == X.IsViewable
 
+    def wait_until_frame_extents_answered(self):
+        """Returns once the window manager has answered _NET_REQUEST_FRAME_EXTENTS for a window
+        of our own, as the program asks before showing its window. A manager that has named its
+        check window may still be starting and answer later than the program waits."""
+        probe = self.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        request = event.ClientMessage(window=probe,
+                                      client_type=self.atom("_NET_REQUEST_FRAME_EXTENTS"),
+                                      data=(32, [0, 0, 0, 0, 0]))
+
+        def answered():
+            if self.cardinals(probe, "_NET_FRAME_EXTENTS") is not None:
+                return True
+            # Asked again until answered: a request sent before the manager took the root's
+            # redirection would reach no one.
+            self.root.send_event(request, event_mask=X.SubstructureRedirectMask |
+                                 X.SubstructureNotifyMask)
+            self.display.sync()
+            return False
+
+        try:
+            e2e.wait_for(answered, e2e.SHORT_TIMEOUT,
+                         "the window manager to answer a request for frame extents")
+        finally:
+            probe.destroy()
+            self.display.sync()
+
 
 def start_openbox(session):
     """Starts openbox with a configuration of the test's own (one desktop, the close box at the
-    right end of the title bar) and waits until it manages the display."""
+    right end of the title bar) and waits until it manages the display and answers requests
+    for frame extents."""
     config = os.path.join(session.scratch, "openbox-rc.xml")
     with open(config, "w") as f:
         f.write(OPENBOX_CONFIG)
@@ -101,6 +129,7 @@ def start_openbox(session):
     log.close()
     with Screen(session) as screen:
         e2e.wait_for(screen.manager_ready, e2e.SHORT_TIMEOUT, "openbox to manage the display")
+        screen.wait_until_frame_extents_answered()
     return manager
 
 

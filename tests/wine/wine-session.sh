@@ -60,7 +60,7 @@ start() {
   # -displayfd: Xvfb writes its display number once it accepts connections.
   local display_file=$state/display
   rm -f "$display_file"
-  setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp \
+  setsid Xvfb -displayfd 3 -r -screen 0 1024x768x24 -dpi 96 -nolisten tcp \
     3>"$display_file" </dev/null >"$state/xvfb.log" 2>&1 &
   local pid=$!
   echo "$pid" >"$state/xvfb.pid"

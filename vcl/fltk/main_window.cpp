@@ -51,22 +51,6 @@ void SetApplicationClass(const Fl_Window& window) {
   XSetClassHint(fl_display, fl_xid(&window), &hint);
 }
 
-// Holds the X server for this connection alone: every other client's requests, a window
-// manager's among them, wait until it ends.
-class ServerGrab {
- public:
-  explicit ServerGrab(Display* display) : display_(display) { XGrabServer(display_); }
-  ~ServerGrab() {
-    XUngrabServer(display_);
-    XFlush(display_);
-  }
-  ServerGrab(const ServerGrab&) = delete;
-  ServerGrab& operator=(const ServerGrab&) = delete;
-
- private:
-  Display* display_;
-};
-
 // FLTK maps a window in the same call that creates it, before its class and titles can be set:
 // the grab keeps a window manager from handling the map request until they are there. It cannot
 // stall FLTK, whose show() only asks the server what the server answers itself (the screens,

@@ -100,9 +100,15 @@ void RunStopBox(const std::string& caption, const std::string& text) {
   ok->callback(CloseBox, &box);
   box.callback(CloseBox, &box);
   box.end();
-  box.show();
-  // FLTK gives WM_NAME the UTF-8 bytes as they are; the title in the encodings each property has.
-  SetWindowTitle(fl_display, fl_xid(&box), caption);
+  {
+    // FLTK maps the box as it makes it, with WM_NAME in the UTF-8 bytes as they are: the title
+    // in the encodings each property has goes in before any other client sees the box mapped.
+    // show() asks the server only what it answers itself, and waits for no event.
+    if (!fl_display) fl_open_display();
+    ServerGrab grab(fl_display);
+    box.show();
+    SetWindowTitle(fl_display, fl_xid(&box), caption);
+  }
   ok->take_focus();
   while (box.shown()) Fl::wait();
 }

@@ -20,3 +20,20 @@ LegacyTitle LegacyTitleOf(std::string_view utf8);
 
 // Sets WM_NAME, WM_ICON_NAME, _NET_WM_NAME and _NET_WM_ICON_NAME of `window` to `utf8`.
 void SetWindowTitle(Display* display, Window window, std::string_view utf8);
+
+// Holds the X server for this connection alone: every other client's requests, a window
+// manager's among them, wait until it ends. FLTK maps a window in the same call that creates
+// it; a title set under the grab is there when anyone first sees the window mapped.
+class ServerGrab {
+ public:
+  explicit ServerGrab(Display* display) : display_(display) { XGrabServer(display_); }
+  ~ServerGrab() {
+    XUngrabServer(display_);
+    XFlush(display_);
+  }
+  ServerGrab(const ServerGrab&) = delete;
+  ServerGrab& operator=(const ServerGrab&) = delete;
+
+ private:
+  Display* display_;
+};
