@@ -4,6 +4,7 @@ usable after it."""
 import os
 
 from quenla_e2e import designed, pictures
+from quenla_e2e.waits import wait_for
 
 STOP_RED = (200, 0, 0)
 IDOK = 1
@@ -18,8 +19,10 @@ def check_stop_box(driver, program, box, message):
         assert box.fields["owner"] == designed.CAPTION
         assert box.fields["owner_enabled"] == "0"  # the window is disabled while the box is up
     else:
-        shot = program.box_shot(box)
-        assert (shot == STOP_RED).all(axis=2).any(), "no stop icon"
+        # Mapped and idle may still come before the box's first Expose is handled: the icon is
+        # waited for, not taken from the first shot.
+        wait_for(lambda: (program.box_shot(box) == STOP_RED).all(axis=2).any(),
+                 "the stop box's stop icon")
 
 
 def test_missing_first_picture_brings_the_box_and_the_window_stays_usable(stage, driver):
