@@ -21,8 +21,18 @@ def segments_left_by_a_kill_at(stage, function):
     Gives whether it stopped there, and the segments the killed program left."""
     program = stage.start(program_class=debugger.DebuggedProgram, stop_at=function)
     program.click_button()
-    wait_for(lambda: program.stopped_pid or stage.opens.total() >= pictures.RUN_LOADS,
-             "a stop at %s or the run's end" % function, RUN_TIMEOUT * 2)
+
+    def run_given_back():
+        # The run is over once its last picture was opened and, after that, the program maps no
+        # shared image: the images are given back when the click's handler returns, after the
+        # last open, and a function called on the way (XShmDetach) stops the program before
+        # they are unmapped. The last open alone comes before those calls. Read in this order:
+        # mappings seen gone before the last open could predate the run's first image.
+        return (stage.opens.total() >= pictures.RUN_LOADS
+                and debugger.shared_images_mapped(program.pid) == 0)
+
+    wait_for(lambda: program.stopped_pid or run_given_back(),
+             "a stop at %s or the run's images given back" % function, RUN_TIMEOUT * 2)
     stopped = program.stopped_pid is not None
     os.kill(program.pid, signal.SIGKILL)
     wait_for(lambda: debugger.is_gone(program.pid), "the killed program to end", SHORT_TIMEOUT)

@@ -12,12 +12,19 @@ from .waits import RUN_TIMEOUT, SHORT_TIMEOUT, wait_for
 
 STOPPED = "STOPPED-AT"
 MEMORY_FILE = "/memfd:quenla-image"
+SEGMENT = "/SYSV"  # how a System V segment shows among a process's mappings
 
 
 def memory_files_mapped(pid):
     """How many of the program's image memory files process `pid` maps."""
     with open("/proc/%d/maps" % pid) as maps:
         return sum(1 for line in maps if MEMORY_FILE in line)
+
+
+def shared_images_mapped(pid):
+    """How many shared image memories, memory files or segments, process `pid` maps."""
+    with open("/proc/%d/maps" % pid) as maps:
+        return sum(1 for line in maps if MEMORY_FILE in line or SEGMENT in line)
 
 
 def remove_segments(ids):
@@ -49,14 +56,16 @@ class DebuggedProgram(LinuxProgram):
 
     def launch(self, command):
         self.process = subprocess.Popen(
-            ["gdb", "-nx", "-batch", "-ex", "set breakpoint pending on",
+            # Started without a shell: gdb's only child running the executable is the program.
+            ["gdb", "-nx", "-batch", "-ex", "set startup-with-shell off",
+             "-ex", "set breakpoint pending on",
              "-ex", "break " + self.stop_at, "-ex", "run",
              "-ex", "python print('%s', gdb.selected_inferior().pid, flush=True)" % STOPPED,
              # Holds the stopped program until the test closes gdb's input.
              "-ex", "python import sys; sys.stdin.readline()",
              "--args", *command],
             cwd=self.stage.folder, env=self.env, stdin=subprocess.PIPE,
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
         self.pid = None
@@ -67,17 +76,31 @@ class DebuggedProgram(LinuxProgram):
             raise
 
     def _inferior(self):
-        """The program gdb started: its only child."""
+        """The program gdb started: its child that runs the executable. (gdb may start helpers
+        of its own first, and a child appears before it has run the executable.)"""
         self.fail_if_exited("gdb started it")
         with open("/proc/%d/task/%d/children" % (self.process.pid, self.process.pid)) as f:
-            children = f.read().split()
-        return int(children[0]) if children else None
+            children = [int(c) for c in f.read().split()]
+        for child in children:
+            try:
+                if os.path.samefile("/proc/%d/exe" % child, self.executable):
+                    return child
+            except OSError:
+                pass  # gone, or not yet readable
+        return None
+
+    def fail_if_exited(self, before):
+        super().fail_if_exited(before)  # gdb
+        if self.pid is not None and is_gone(self.pid):
+            raise AssertionError("the program under gdb ended before %s: %s"
+                                 % (before, self.output()))
 
     def _read(self):
         for line in self.process.stdout:
             self.debugger_output.append(line)
             if line.startswith(STOPPED):
-                self.stopped_pid = int(line.split()[1])
+                # gdb names pid 0 when the program ended without reaching the breakpoint.
+                self.stopped_pid = int(line.split()[1]) or None
 
     def output(self):
         return "".join(self.debugger_output)

@@ -8,6 +8,7 @@ import os
 import subprocess
 
 from Xlib import X, Xatom, display
+from Xlib.protocol import event
 
 from . import designed
 from .linux import LinuxProgram
@@ -95,11 +96,38 @@ class Screen:
     def mapped(self, window):
         return window.get_attributes().map_state == X.IsViewable
 
+    def wait_until_frame_extents_answered(self):
+        """Returns once the window manager has answered _NET_REQUEST_FRAME_EXTENTS for a window
+        of our own, as the program asks before showing its window. A manager that has named its
+        check window may still be starting and answer later than the program waits."""
+        probe = self.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        request = event.ClientMessage(window=probe,
+                                      client_type=self.atom("_NET_REQUEST_FRAME_EXTENTS"),
+                                      data=(32, [0, 0, 0, 0, 0]))
+
+        def answered():
+            if self.cardinals(probe, "_NET_FRAME_EXTENTS") is not None:
+                return True
+            # Asked again until answered: a request sent before the manager took the root's
+            # redirection would reach no one.
+            self.root.send_event(request, event_mask=X.SubstructureRedirectMask |
+                                 X.SubstructureNotifyMask)
+            self.display.sync()
+            return False
+
+        try:
+            wait_for(answered, "the window manager to answer a request for frame extents",
+                     SHORT_TIMEOUT)
+        finally:
+            probe.destroy()
+            self.display.sync()
+
 
 @contextlib.contextmanager
 def openbox(stage):
     """Openbox on the stage's display, with a configuration of the test's own (one desktop, the
-    close box at the right end of the title bar), once it manages the display; ended after."""
+    close box at the right end of the title bar), once it manages the display and answers
+    requests for frame extents; ended after."""
     config = os.path.join(stage.scratch, "openbox-rc.xml")
     with open(config, "w") as f:
         f.write(OPENBOX_CONFIG)
@@ -115,6 +143,7 @@ def openbox(stage):
                 return screen.manager_ready()
 
             wait_for(ready, "openbox to manage the display", SHORT_TIMEOUT)
+            screen.wait_until_frame_extents_answered()
         yield manager
     finally:
         manager.kill()
