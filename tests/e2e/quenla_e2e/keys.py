@@ -11,6 +11,18 @@ from Xlib import X, XK, display
 from Xlib.protocol import event
 
 
+def turn_auto_repeat_off(display_name):
+    """Keeps the server of `display_name` from repeating a key held down: xdotool holds each key
+    for as long as it is scheduled away between press and release, which on a loaded machine may
+    outlast the repeat delay and add presses. The setting is the server's, and stays."""
+    connection = display.Display(display_name)
+    try:
+        connection.change_keyboard_control(auto_repeat_mode=X.AutoRepeatModeOff)
+        connection.sync()
+    finally:
+        connection.close()
+
+
 class Keyboard:
     """Key events for the window `window_id` on the display `display_name`."""
 

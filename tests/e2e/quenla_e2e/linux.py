@@ -7,7 +7,7 @@ off-screen renderer), and for the fault tests QUENLA_RENDER_SWITCH and QUENLA_XR
 import os
 import subprocess
 
-from . import designed, pictures, xvfb
+from . import designed, keys, pictures, xvfb
 from .base import Box, Program, Stage, application_title
 from .waits import RUN_TIMEOUT, SHORT_TIMEOUT, wait_for
 
@@ -45,6 +45,13 @@ class LinuxStage(Stage):
                                       "-listen" if tcp else "-nolisten", "tcp", "-noreset"],
                                      self._xvfb_log)
         self.env = dict(os.environ, DISPLAY=("localhost" + name) if tcp else name)
+        # A key typed with xdotool is one press: on a loaded machine it may be held longer than
+        # the repeat delay, and a repeated Enter would click again.
+        try:
+            keys.turn_auto_repeat_off(self.env["DISPLAY"])
+        except BaseException:
+            self.close()  # a stage that failed to open is never closed by the fixture
+            raise
 
     def run(self, *command, **options):
         """Runs a helper (xdotool, a probe) to its end; bounded, since xdotool's --sync waits
