@@ -21,7 +21,7 @@ def pytest_addoption(parser):
 def pytest_configure(config):
     config.addinivalue_line("markers", "linux_only(reason): a scenario of the Linux program only")
     config.addinivalue_line("markers", "wine_only(reason): a scenario of the Windows program only")
-    config.addinivalue_line("markers", "display(dpi, depth): the display the Linux test needs")
+    config.addinivalue_line("markers", "display(dpi, depth, tcp): the display the Linux test needs")
 
 
 def pytest_collection_modifyitems(config, items):

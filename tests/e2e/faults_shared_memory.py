@@ -5,86 +5,75 @@ segment is marked for removal as soon as we have attached it, before the server 
 attach it: only the two calls in between (shmat, shmctl) are left exposed."""
 
 import os
-import subprocess
-import unittest
+import signal
 
-import e2e_support as e2e
-import shared_memory_support as shm
+import pytest
 
+from quenla_e2e import debugger, pictures
+from quenla_e2e.waits import RUN_TIMEOUT, SHORT_TIMEOUT, wait_for
 
-class TcpSession(e2e.Session):
-    """A session whose program reaches its display over TCP, which passes no files."""
-
-    def __init__(self):
-        super().__init__()
-        self.xvfb.kill()
-        self.xvfb.wait()
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-dpi", "96",
-             "-listen", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=self._log, stderr=self._log)
-        os.close(write_end)
-        with os.fdopen(read_end) as reader:
-            number = reader.readline().strip()
-        if not number:
-            raise AssertionError("Xvfb did not start")
-        self.env = dict(os.environ, DISPLAY="localhost:" + number)
+pytestmark = pytest.mark.linux_only("gdb, /proc and System V shared memory")
 
 
-class KilledWhileSharing(unittest.TestCase):
-    def setUp(self):
-        e2e.require_tools()
+def segments_left_by_a_kill_at(stage, function):
+    """Starts the program under gdb, clicks the button, and kills it with SIGKILL at the first
+    call of `function` during the run, or once the run is over when the run never calls it.
+    Gives whether it stopped there, and the segments the killed program left."""
+    program = stage.start(program_class=debugger.DebuggedProgram, stop_at=function)
+    program.click_button()
 
-    def check(self, session_class, cases):
-        for function, stops in cases:
-            with self.subTest(function=function), session_class() as s:
-                stopped, left = shm.segments_left_by_a_kill_at(s, function)
-                self.assertEqual(stopped, stops, "stopped at " + function)
-                self.assertEqual(left, [], "segments left by a kill at " + function)
+    def run_given_back():
+        # The run is over once its last picture was opened and, after that, the program maps no
+        # shared image: the images are given back when the click's handler returns, after the
+        # last open, and a function called on the way (XShmDetach) stops the program before
+        # they are unmapped. The last open alone comes before those calls. Read in this order:
+        # mappings seen gone before the last open could predate the run's first image.
+        return (stage.opens.total() >= pictures.RUN_LOADS
+                and debugger.shared_images_mapped(program.pid) == 0)
 
-    def test_local_display(self):
-        self.check(e2e.Session, [
-            # where the program is killed; whether a run calls it
-            ("memfd_create", True),
-            ("xcb_shm_attach_fd_checked", True),
-            ("XShmPutImage", True),
-            ("XShmDetach", True),
-            ("shmget", False),
-            ("XShmAttach", False),
-        ])
-
-    def test_display_over_tcp(self):
-        self.check(TcpSession, [
-            # The server refuses the segment over TCP; the program goes on with plain images.
-            ("XShmAttach", True),
-        ])
+    wait_for(lambda: program.stopped_pid or run_given_back(),
+             "a stop at %s or the run's images given back" % function, RUN_TIMEOUT * 2)
+    stopped = program.stopped_pid is not None
+    os.kill(program.pid, signal.SIGKILL)
+    wait_for(lambda: debugger.is_gone(program.pid), "the killed program to end", SHORT_TIMEOUT)
+    left = program.shared_segments()
+    debugger.remove_segments(left)
+    return stopped, left
 
 
-class MemoryFilesGivenBack(unittest.TestCase):
-    def setUp(self):
-        e2e.require_tools()
-
-    def test_each_run_gives_its_memory_files_back_on_both_sides(self):
-        with e2e.Session() as s:
-            s.start()
-            expected = s.expected_after_run()
-            total = sum(n for _, n in e2e.RUN)
-            for run in range(2):
-                s.click_button()
-                # While the run plays (seconds), the program maps its two images' files.
-                e2e.wait_for(lambda: shm.memory_files_mapped(s.program.pid) > 0,
-                             e2e.RUN_TIMEOUT, "the run's images in memory files")
-                self.assertLessEqual(shm.memory_files_mapped(s.program.pid), 2)
-                s.wait_for_opens((run + 1) * total)
-                s.wait_for_picture(expected)
-                # Once it is over, neither the program nor the server maps them.
-                for process in (s.program, s.xvfb):
-                    e2e.wait_for(lambda: shm.memory_files_mapped(process.pid) == 0,
-                                 e2e.SHORT_TIMEOUT, "memory files given back after run %d"
-                                 % (run + 1))
-            self.assertEqual(s.opens.runs(), e2e.RUN * 2)
+OVER_TCP = pytest.mark.display(tcp=True)
 
 
-if __name__ == "__main__":
-    unittest.main()
+@pytest.mark.parametrize("function, stops", [
+    # where the program is killed; whether a run calls it
+    ("memfd_create", True),
+    ("xcb_shm_attach_fd_checked", True),
+    ("XShmPutImage", True),
+    ("XShmDetach", True),
+    ("shmget", False),
+    ("XShmAttach", False),
+    # The server refuses the segment over TCP; the program goes on with plain images.
+    pytest.param("XShmAttach", True, marks=OVER_TCP, id="XShmAttach-True-over-tcp"),
+])
+def test_a_program_killed_while_sharing_leaves_no_segment(stage, function, stops):
+    stopped, left = segments_left_by_a_kill_at(stage, function)
+    assert stopped == stops, "stopped at " + function
+    assert left == [], "segments left by a kill at " + function
+
+
+def test_each_run_gives_its_memory_files_back_on_both_sides(stage):
+    program = stage.start()
+    expected = stage.expected_after_run()
+    for run in range(2):
+        program.click_button()
+        # While the run plays (seconds), the program maps its two images' files.
+        wait_for(lambda: debugger.memory_files_mapped(program.pid) > 0,
+                 "the run's images in memory files", RUN_TIMEOUT)
+        assert debugger.memory_files_mapped(program.pid) <= 2
+        program.wait_for_opens((run + 1) * pictures.RUN_LOADS)
+        program.wait_for_picture(expected)
+        # Once it is over, neither the program nor the server maps them.
+        for pid in (program.pid, stage.xvfb.pid):
+            wait_for(lambda: debugger.memory_files_mapped(pid) == 0,
+                     "memory files given back after run %d" % (run + 1), SHORT_TIMEOUT)
+    assert stage.opens.runs() == pictures.RUN * 2

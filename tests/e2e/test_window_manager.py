@@ -4,11 +4,12 @@ frame leaves; a whole run there shows what the off-screen window of that size sh
 frame's close box ends the program with exit code 0. A manager that says it reports extents
 but never does is not waited for beyond a bound: the classic frame is assumed."""
 
-import subprocess
-import unittest
+import pytest
 
-import e2e_support as e2e
-import wm_support as wm
+from quenla_e2e import designed, pictures, window_manager
+
+pytestmark = pytest.mark.linux_only(
+    "a window manager of the test's own on its display; the Wine display is shared")
 
 OUTER_FRAME = (192, 114, 696, 480)  # x, y, width, height on the screen
 
@@ -18,44 +19,34 @@ def client_size_inside(extents):
     return (OUTER_FRAME[2] - left - right, OUTER_FRAME[3] - top - bottom)
 
 
-class WindowManager(unittest.TestCase):
-    def setUp(self):
-        e2e.require_tools()
-
-    def test_frame_run_and_close_box_under_openbox(self):
-        with e2e.Session() as s:
-            manager = wm.start_openbox(s)
-            try:
-                wm.start_managed(s)
-                frame, extents = wm.frame_geometry(s)
-                self.assertNotEqual(extents, (0, 0, 0, 0), "openbox gave the window no frame")
-                self.assertEqual(frame, OUTER_FRAME, "frame extents %r" % (extents,))
-                size = client_size_inside(extents)
-                self.assertEqual((s.main["w"], s.main["h"]), size)
-                client = wm.client_area(s)
-                self.assertEqual((client["x"], client["y"], client["w"], client["h"]),
-                                 (s.main["x"], s.main["y"]) + size)
-
-                s.click_button()
-                s.wait_for_opens(sum(n for _, n in e2e.RUN))
-                s.wait_for_picture(s.expected_after_run(size))
-
-                s.xdotool("mousemove", *map(str, wm.close_box_centre(s)), "click", "1")
-                self.assertEqual(s.exit_code(), 0)
-                self.assertEqual(s.opens.runs(), e2e.RUN)
-            finally:
-                manager.kill()
-                manager.wait()
-
-    def test_a_manager_that_never_reports_extents_leaves_the_classic_frame(self):
-        with e2e.Session() as s:
-            with wm.silent_manager(s):
-                s.start()
-                self.assertEqual((s.main["x"], s.main["y"]), e2e.WINDOW_POSITION)
-                self.assertEqual((s.main["w"], s.main["h"]), e2e.CLIENT_SIZE)
-                s.request_close()
-                self.assertEqual(s.exit_code(), 0)
+def test_the_frame_is_the_designed_one():
+    assert OUTER_FRAME == designed.PLACE + designed.OUTER_SIZE
 
 
-if __name__ == "__main__":
-    unittest.main()
+def test_frame_run_and_close_box_under_openbox(stage):
+    with window_manager.openbox(stage):
+        program = stage.start(program_class=window_manager.ManagedProgram)
+        frame, extents = program.frame_geometry()
+        assert extents != (0, 0, 0, 0), "openbox gave the window no frame"
+        assert frame == OUTER_FRAME, "frame extents %r" % (extents,)
+        size = client_size_inside(extents)
+        assert program.size == size
+        client = program.client_window
+        assert (client["x"], client["y"], client["w"], client["h"]) == program.client + size
+
+        program.click_button()
+        program.wait_for_opens(pictures.RUN_LOADS)
+        program.wait_for_picture(stage.expected_after_run(size))
+
+        program.xdotool("mousemove", *program.close_box_centre(), "click", 1)
+        assert program.exit_code() == 0
+        assert stage.opens.runs() == pictures.RUN
+
+
+def test_a_manager_that_never_reports_extents_leaves_the_classic_frame(stage):
+    with window_manager.silent_manager(stage):
+        program = stage.start()
+        assert (program.main["x"], program.main["y"]) == designed.PLACE
+        assert program.size == designed.CLIENT_SIZE
+        program.request_close()
+        assert program.exit_code() == 0

@@ -26,6 +26,12 @@ that only one program has is marked `@pytest.mark.linux_only("why")` or
 only: each Linux test has a display of its own). Exact counts of opens are checked after the
 program exited (`close_and_exit_code`), when nothing can add to them.
 
+The Linux driver's own scenarios have helpers of their own: quenla_e2e.keys (key events sent
+one by one), .window_manager (openbox, and ManagedProgram: the program inside its frame), .titles
+(title properties, locales built for a test), .debugger (DebuggedProgram: the program under gdb,
+stopped at a function). `stage.start(program_class=..., **options)` starts such a LinuxProgram
+subclass; `@pytest.mark.display(tcp=True)` gives a display the program reaches over TCP.
+
 Writing a driver: a class with `name`, `open_stage(**display)` (a base.Stage or a subclass that
 holds the display), `start(stage, **options)` returning a base.Program subclass that defines the
 methods above, `render(stage, folder, size)` (the build's own off-screen renderer: the image and

@@ -36,13 +36,15 @@ def can_drop_privileges():
 class LinuxStage(Stage):
     """A stage with an X display of its own, of the given density and depth."""
 
-    def __init__(self, driver, dpi=96, depth=24, pictures_present=True):
+    def __init__(self, driver, dpi=96, depth=24, pictures_present=True, tcp=False):
+        """With `tcp`, the program reaches the display over TCP, which passes no files."""
         super().__init__(driver, pictures_present)
         self.depth = depth
         self._xvfb_log = open(os.path.join(self.scratch, "xvfb.log"), "wb")
         self.xvfb, name = xvfb.start(["-screen", "0", "1280x1024x%d" % depth, "-dpi", str(dpi),
-                                      "-nolisten", "tcp", "-noreset"], self._xvfb_log)
-        self.env = dict(os.environ, DISPLAY=name)
+                                      "-listen" if tcp else "-nolisten", "tcp", "-noreset"],
+                                     self._xvfb_log)
+        self.env = dict(os.environ, DISPLAY=("localhost" + name) if tcp else name)
 
     def run(self, *command, **options):
         """Runs a helper (xdotool, a probe) to its end; bounded, since xdotool's --sync waits
@@ -79,19 +81,25 @@ class LinuxStage(Stage):
 
 
 class LinuxProgram(Program):
-    def __init__(self, stage, unprivileged=False, executable=None):
+    """The program started in the stage's folder; `executable` (str or bytes) when it runs
+    under another name, `environment` for variables beyond the display's."""
+
+    # How long its window may take to show: longer for a subclass that starts it slowly.
+    start_timeout = SHORT_TIMEOUT
+
+    def __init__(self, stage, unprivileged=False, executable=None, environment=None):
         super().__init__(stage)
         self.executable = executable or tool("QUENLA_BIN")
-        self.box_caption = application_title(self.executable)
+        self.box_caption = application_title(os.fsdecode(self.executable))
         command = [self.executable]
         if unprivileged and os.geteuid() == 0:
             command = UNPRIVILEGED + command
             for folder in (stage.scratch, stage.folder):
                 os.chmod(folder, 0o755)
+        self.env = dict(stage.env, **(environment or {}))
         self._log_path = os.path.join(stage.scratch, "program.log")
         self._log = open(self._log_path, "wb")
-        self.process = subprocess.Popen(command, cwd=stage.folder, env=stage.env,
-                                        stdout=self._log, stderr=subprocess.STDOUT)
+        self.launch(command)
         try:
             self.refresh()
             # Painted: everything outside the button in the form colour, and the program idle.
@@ -100,6 +108,13 @@ class LinuxProgram(Program):
         except BaseException:
             self.kill()  # a program whose start failed must not outlive the test
             raise
+
+    def launch(self, command):
+        """Starts the program's process; `pid` is the program's own, which the idle wait and
+        the /proc readings look at."""
+        self.process = subprocess.Popen(command, cwd=self.stage.folder, env=self.env,
+                                        stdout=self._log, stderr=subprocess.STDOUT)
+        self.pid = self.process.pid
 
     def refresh(self):
         """Reads the main window, its client area and button, once all three are viewable."""
@@ -118,7 +133,8 @@ class LinuxProgram(Program):
             return found
 
         self._last_answer = ""
-        found = wait_for(read, "the main window with its client area and button", SHORT_TIMEOUT,
+        found = wait_for(read, "the main window with its client area and button",
+                         self.start_timeout,
                          lambda: self._last_answer)
         self.main, self.client_window, button = found["main"], found["client"], found["button"]
         self.client = (self.main["x"], self.main["y"])
@@ -159,7 +175,7 @@ class LinuxProgram(Program):
         def idle():
             self.fail_if_exited("it was idle")
             try:
-                with open("/proc/%d/syscall" % self.process.pid) as f:
+                with open("/proc/%d/syscall" % self.pid) as f:
                     return f.read().split(" ")[0] in SELECT_CALLS
             except ProcessLookupError:
                 return False
@@ -238,19 +254,19 @@ class LinuxProgram(Program):
     # the process
     def status(self, field):
         """A field of /proc/PID/status in bytes (VmRSS, VmHWM...)."""
-        return process.status(self.process.pid, field)
+        return process.status(self.pid, field)
 
     def bytes_read(self):
         """What the program has read so far (rchar of /proc/PID/io), in bytes."""
-        return process.bytes_read(self.process.pid)
+        return process.bytes_read(self.pid)
 
     def usage(self):
         """A process.Usage of the program from now: time, peak memory's growth, bytes read."""
-        return process.Usage(self.process.pid)
+        return process.Usage(self.pid)
 
     def open_files(self):
         """What each open file descriptor of the program points at."""
-        folder = "/proc/%d/fd" % self.process.pid
+        folder = "/proc/%d/fd" % self.pid
         targets = []
         for fd in os.listdir(folder):
             try:
@@ -266,7 +282,7 @@ class LinuxProgram(Program):
             header = f.readline().split()
             for line in f:
                 fields = dict(zip(header, line.split()))
-                if int(fields["cpid"]) == self.process.pid:
+                if int(fields["cpid"]) == self.pid:
                     segments.append(fields["shmid"])
         return segments
 
@@ -293,8 +309,10 @@ class LinuxDriver:
     def open_stage(self, **options):
         return LinuxStage(self, **options)
 
-    def start(self, stage, **options):
-        return LinuxProgram(stage, **options)
+    def start(self, stage, program_class=None, **options):
+        """`program_class`: a LinuxProgram subclass that starts or finds the program its own way
+        (under a window manager, under a debugger)."""
+        return (program_class or LinuxProgram)(stage, **options)
 
     def render(self, stage, folder, size):
         path = os.path.join(stage.scratch, "expected.ppm")

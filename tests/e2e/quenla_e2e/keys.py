@@ -1,30 +1,21 @@
 """Keys sent straight to a window, one event at a time, and the keyboard focus moved, all on one
-connection to the display so that the server takes them in exactly the order given.
+connection to the display so that the server takes them in exactly the order given (Linux
+driver; Debian's python3-xlib).
 
 A held key is replayed as the server sends it to a client that asked for detectable auto-repeat:
 the press, further presses while it is down, one release. The server's own auto-repeat runs on a
 timer, and presses faked through XTEST for a key already down are dropped, so neither gives an
-exact count. Debian's python3-xlib; run with /usr/bin/python3."""
+exact count."""
 
 from Xlib import X, XK, display
 from Xlib.protocol import event
 
 
-def turn_auto_repeat_off(session):
-    """Keeps the server of `session` from repeating a key held down: xdotool holds each key for
-    as long as it is scheduled away between press and release, which on a loaded machine may
-    outlast the repeat delay and add presses. The setting is the server's, and stays."""
-    connection = display.Display(session.env["DISPLAY"])
-    try:
-        connection.change_keyboard_control(auto_repeat_mode=X.AutoRepeatModeOff)
-        connection.sync()
-    finally:
-        connection.close()
-
-
 class Keyboard:
-    def __init__(self, session, window_id):
-        self._display = display.Display(session.env["DISPLAY"])
+    """Key events for the window `window_id` on the display `display_name`."""
+
+    def __init__(self, display_name, window_id):
+        self._display = display.Display(display_name)
         self._window = self._display.create_resource_object("window", int(window_id))
         self._time = 1
 
