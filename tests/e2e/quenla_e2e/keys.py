@@ -7,36 +7,29 @@ the press, further presses while it is down, one release. The server's own auto-
 timer, and presses faked through XTEST for a key already down are dropped, so neither gives an
 exact count."""
 
-from Xlib import X, XK, display
+from Xlib import X, XK
 from Xlib.protocol import event
 
+from .xconnection import XConnection
 
-class Keyboard:
+
+class Keyboard(XConnection):
     """Key events for the window `window_id` on the display `display_name`."""
 
     def __init__(self, display_name, window_id):
-        self._display = display.Display(display_name)
-        self._window = self._display.create_resource_object("window", int(window_id))
+        super().__init__(display_name)
+        self._window = self.window(window_id)
         self._time = 1
 
-    def close(self):
-        self._display.close()
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-
     def _keycode(self, name):
-        code = self._display.keysym_to_keycode(XK.string_to_keysym(name))
+        code = self.display.keysym_to_keycode(XK.string_to_keysym(name))
         if not code:
             raise AssertionError("no key for " + name)
         return code
 
     def _send(self, kind, name):
         self._time += 40
-        root = self._display.screen().root
+        root = self.root
         self._window.send_event(
             kind(time=self._time, root=root, window=self._window, same_screen=1, child=X.NONE,
                  root_x=0, root_y=0, event_x=0, event_y=0, state=0,
@@ -44,11 +37,11 @@ class Keyboard:
             event_mask=0, propagate=False)
 
     def focus(self):
-        self._display.set_input_focus(self._window, X.RevertToParent, X.CurrentTime)
+        self.display.set_input_focus(self._window, X.RevertToParent, X.CurrentTime)
 
     def focus_nowhere(self):
         """No window has the focus: the window is told it lost it."""
-        self._display.set_input_focus(X.NONE, X.RevertToNone, X.CurrentTime)
+        self.display.set_input_focus(X.NONE, X.RevertToNone, X.CurrentTime)
 
     def down(self, name):
         self._send(event.KeyPress, name)
@@ -64,4 +57,4 @@ class Keyboard:
 
     def sync(self):
         """Returns once the server has taken everything sent so far."""
-        self._display.sync()
+        self.display.sync()

@@ -4,9 +4,10 @@ program's title tests need (Debian's python3-xlib, and localedef from package lo
 import os
 import subprocess
 
-from Xlib import X, Xatom, display
+from Xlib import X, Xatom
 
 from .waits import SHORT_TIMEOUT
+from .xconnection import XConnection
 
 PROPERTIES = ("WM_NAME", "WM_ICON_NAME", "_NET_WM_NAME", "_NET_WM_ICON_NAME")
 
@@ -22,38 +23,29 @@ def make_locale(folder, name, source, charmap):
     return folder
 
 
-class Titles:
+class Titles(XConnection):
     """The title properties of top-level windows on the stage's display."""
 
     def __init__(self, stage):
-        self._display = display.Display(stage.env["DISPLAY"])
-
-    def close(self):
-        self._display.close()
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
+        super().__init__(stage.env["DISPLAY"])
 
     def _raw(self, window, name):
         """(type name, bytes) of property `name`, or None."""
-        atom = self._display.intern_atom(name)
+        atom = self.atom(name)
         reply = window.get_full_property(atom, X.AnyPropertyType)
         if reply is None:
             return None
         value = reply.value
         data = value.encode("latin-1") if isinstance(value, str) else bytes(value)
-        return self._display.get_atom_name(reply.property_type), data
+        return self.display.get_atom_name(reply.property_type), data
 
     def of(self, window_id):
-        window = self._display.create_resource_object("window", int(window_id))
+        window = self.window(window_id)
         return {name: self._raw(window, name) for name in PROPERTIES}
 
     def other_top_windows(self, known_id):
         """Mapped top-level windows with a WM_NAME, other than `known_id`."""
-        root = self._display.screen().root
+        root = self.root
         found = []
         for window in root.query_tree().children:
             if window.id == int(known_id):

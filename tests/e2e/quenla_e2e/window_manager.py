@@ -7,12 +7,13 @@ import contextlib
 import os
 import subprocess
 
-from Xlib import X, Xatom, display
+from Xlib import X, Xatom
 from Xlib.protocol import event
 
 from . import designed
 from .linux import LinuxProgram
 from .waits import SHORT_TIMEOUT, wait_for
+from .xconnection import XConnection
 
 OPENBOX_CONFIG = """<?xml version="1.0"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
@@ -22,27 +23,11 @@ OPENBOX_CONFIG = """<?xml version="1.0"?>
 """
 
 
-class Screen:
+class Screen(XConnection):
     """A connection to the stage's display, for reading windows and their properties."""
 
     def __init__(self, stage):
-        self.display = display.Display(stage.env["DISPLAY"])
-        self.root = self.display.screen().root
-
-    def close(self):
-        self.display.close()
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-
-    def atom(self, name):
-        return self.display.intern_atom(name)
-
-    def window(self, window_id):
-        return self.display.create_resource_object("window", int(window_id))
+        super().__init__(stage.env["DISPLAY"])
 
     def cardinals(self, window, name):
         reply = window.get_full_property(self.atom(name), X.AnyPropertyType)

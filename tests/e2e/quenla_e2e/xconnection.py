@@ -1,0 +1,24 @@
+"""One connection to an X display (Debian's python3-xlib), closed at the end of a `with`."""
+
+from Xlib import display
+
+
+class XConnection:
+    def __init__(self, display_name):
+        self.display = display.Display(display_name)
+        self.root = self.display.screen().root
+
+    def close(self):
+        self.display.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def atom(self, name):
+        return self.display.intern_atom(name)
+
+    def window(self, window_id):
+        return self.display.create_resource_object("window", int(window_id))
