@@ -26,6 +26,11 @@ import time
 
 from Xlib import X, Xatom, display, error
 
+# The end-to-end harness's display start: bounded, and saying why when Xvfb gives no display.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "tests",
+                                "e2e"))
+from quenla_e2e import xvfb  # noqa: E402
+
 CAPTION = "Quenla et une feuille dans le vent"
 TIMEOUT = 30.0
 CREATE_WINDOW, MAP_WINDOW, GRAB_SERVER, UNGRAB_SERVER = 1, 8, 36, 37
@@ -37,18 +42,9 @@ def fail(message):
 
 
 def start_display(log):
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                             "1280x1024x24", "-nolisten", "tcp", "-noreset"],
-                            pass_fds=(write_end,), stdout=log, stderr=log)
-    os.close(write_end)
-    with os.fdopen(read_end) as reader:
-        number = reader.readline().strip()
-    if not number:
-        xvfb.kill()
-        xvfb.wait()
-        fail("Xvfb did not start")
-    return xvfb, number
+    server, name = xvfb.start(["-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
+                              log)
+    return server, name[1:]
 
 
 class WindowManager:

@@ -16,13 +16,16 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
+
+# The end-to-end harness's display start and waits, bounded and with their messages.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "tests",
+                                "e2e"))
+from quenla_e2e import waits, xvfb  # noqa: E402
 
 CAPTION = "Quenla et une feuille dans le vent"
 BUTTON_CENTRE = (68, 44)  # client pixels: the middle of the button at 24, 24 .. 113, 65
 WHOLE_RUN_OPENS = 5001 + 4501
 TIMEOUT = 120.0
-POLL = 0.05
 IN_OPEN = 0x20
 IN_CLOSE_NOWRITE = 0x10  # watched though not counted: identical unread events are merged,
                          # an open followed by a close never is
@@ -30,14 +33,7 @@ IN_NONBLOCK = os.O_NONBLOCK
 
 
 def wait_for(condition, what, timeout=TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while True:
-        result = condition()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise SystemExit("installed run: timed out waiting for " + what)
-        time.sleep(POLL)
+    return waits.wait_for(condition, what, timeout)
 
 
 class Opens:
@@ -68,18 +64,11 @@ class Opens:
 def main(pictures, wm_class, cwd, command, path_dir=None):
     with tempfile.TemporaryDirectory(prefix="quenla-installed-") as scratch:
         log = open(os.path.join(scratch, "xvfb.log"), "wb")
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                 "1280x1024x24", "-nolisten", "tcp", "-noreset"],
-                                pass_fds=(write_end,), stdout=log, stderr=log)
-        os.close(write_end)
-        with os.fdopen(read_end) as reader:
-            number = reader.readline().strip()
+        display, name = xvfb.start(["-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                                    "-noreset"], log)
         program = None
         try:
-            if not number:
-                raise SystemExit("installed run: Xvfb did not start")
-            env = dict(os.environ, DISPLAY=":" + number)
+            env = dict(os.environ, DISPLAY=name)
             if path_dir:
                 env["PATH"] = path_dir + os.pathsep + env.get("PATH", "")
             opens = Opens(pictures)
@@ -113,7 +102,7 @@ def main(pictures, wm_class, cwd, command, path_dir=None):
             print("installed run: %s played a whole run in %s, WM_CLASS %s"
                   % (command, pictures, wm_class))
         finally:
-            for process in (program, xvfb):
+            for process in (program, display):
                 if process and process.poll() is None:
                     process.terminate()
                     process.wait()
