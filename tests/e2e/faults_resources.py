@@ -7,6 +7,7 @@ import os
 import pytest
 
 from quenla_e2e import pictures
+from quenla_e2e.linux import SHARED_IMAGES
 
 pytestmark = pytest.mark.linux_only("/proc, X resources and System V shared memory")
 
@@ -14,9 +15,9 @@ RUNS = 3
 RESIDENT_SLACK = 1 << 20  # 1 MiB
 # Samples of the open files taken while a run plays.
 SAMPLES_PER_RUN = 40
-# What a run may hold at once beyond the idle window: its drawing context and a few images
-# (shared segments, or X resources), never one per frame.
-HELD_DURING_A_RUN = 4
+# What a run may hold at once beyond the idle window: its drawing context and the images its
+# frames go through (shared segments, or X resources), never one per frame.
+HELD_DURING_A_RUN = 1 + SHARED_IMAGES
 
 
 def x_count(resources):

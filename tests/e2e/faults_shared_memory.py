@@ -10,6 +10,7 @@ import signal
 import pytest
 
 from quenla_e2e import debugger, pictures
+from quenla_e2e.linux import SHARED_IMAGES
 from quenla_e2e.waits import RUN_TIMEOUT, SHORT_TIMEOUT, wait_for
 
 pytestmark = pytest.mark.linux_only("gdb, /proc and System V shared memory")
@@ -66,10 +67,10 @@ def test_each_run_gives_its_memory_files_back_on_both_sides(stage):
     expected = stage.expected_after_run()
     for run in range(2):
         program.click_button()
-        # While the run plays (seconds), the program maps its two images' files.
+        # While the run plays (seconds), the program maps its images' files.
         wait_for(lambda: debugger.memory_files_mapped(program.pid) > 0,
                  "the run's images in memory files", RUN_TIMEOUT)
-        assert debugger.memory_files_mapped(program.pid) <= 2
+        assert debugger.memory_files_mapped(program.pid) <= SHARED_IMAGES
         program.wait_for_opens((run + 1) * pictures.RUN_LOADS)
         program.wait_for_picture(expected)
         # Once it is over, neither the program nor the server maps them.

@@ -121,14 +121,16 @@ void X11Surface::CreateImages(int width, int height) {
   for (auto& image : images_) image.reset();
   shares_memory_ = false;
   if (shared_memory_allowed_) {
-    images_[0] = X11Image::CreateShared(display_, visual_, depth_, width, height);
-    if (images_[0]) images_[1] = X11Image::CreateShared(display_, visual_, depth_, width, height);
-    if (images_[0] && images_[1]) {
-      shares_memory_ = true;
-    } else {
-      images_[0].reset();
-      images_[1].reset();
+    shares_memory_ = true;
+    for (auto& image : images_) {
+      image = X11Image::CreateShared(display_, visual_, depth_, width, height);
+      if (!image) {
+        shares_memory_ = false;
+        break;
+      }
     }
+    if (!shares_memory_)
+      for (auto& image : images_) image.reset();
   }
   if (!shares_memory_) {
     // A plain put copies the pixels into the request at once: one image is enough.
@@ -197,5 +199,5 @@ void X11Surface::Present(const PixelBlock& block) {
   image->Put(window_, gc_, block.area.Left, block.area.Top, block.area.Width(),
              block.area.Height());
   XFlush(display_);
-  if (images_[1]) next_image_ = 1 - next_image_;
+  if (shares_memory_) next_image_ = (next_image_ + 1) % images_.size();
 }

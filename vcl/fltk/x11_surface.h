@@ -1,9 +1,13 @@
 // The drawing surface of a real X window: the canvas's pixels go straight to the window.
 //
-// Frames go through two images used in turn; with MIT-SHM the server copies one frame out of
-// shared memory while the program prepares the next, and a completion event says when an image
-// may be written again. Every frame is sent at once (XFlush), never held back. The graphics
-// context and the images live from Acquire (a run's first drawing call) to Release.
+// With MIT-SHM, frames go through four shared images used in turn: the server copies one frame
+// out of shared memory while the program prepares the next, and a completion event says when an
+// image may be written again. Four rather than two because the server's processor keeps the
+// lines it copied last in its cache, and a line it still holds must be taken back from it before
+// the program writes it again; by an image's fourth frame on, most of its lines have left that
+// cache. Without shared memory one plain image is enough. Every frame is sent at once (XFlush),
+// never held back. The graphics context and the images live from Acquire (a run's first drawing
+// call) to Release.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -65,8 +69,10 @@ class X11Surface : public Surface {
   bool shared_memory_allowed_ = true;
   bool shares_memory_ = false;
 
+  static constexpr std::size_t kSharedImages = 4;
+
   GC gc_ = nullptr;
-  std::array<std::unique_ptr<X11Image>, 2> images_;
+  std::array<std::unique_ptr<X11Image>, kSharedImages> images_;  // one, without shared memory
   std::size_t next_image_ = 0;
   X11Image* lent_ = nullptr;
   bool lent_scratch_ = false;

@@ -14,6 +14,8 @@ from .waits import RUN_TIMEOUT, SHORT_TIMEOUT, wait_for
 # The program waits for input in select(2) or pselect6(2), and for the X server's replies during
 # a frame in poll(2): a thread in the first is idle.
 SELECT_CALLS = {"23", "270"}
+# The shared images a run's frames go through in turn (the X surface's own count).
+SHARED_IMAGES = 4
 UNPRIVILEGED = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
 
 
