@@ -20,7 +20,12 @@ Bool IsCompletionOf(Display*, XEvent* event, XPointer arg) {
 bool DisplayOffersSharedImages(Display* display) { return XShmQueryExtension(display) == True; }
 
 X11Image::X11Image(Display* display, XImage* image, bool shared)
-    : display_(display), image_(image), shared_(shared) {}
+    : display_(display), image_(image), shared_(shared) {
+  if (image_) {
+    made_width_ = image_->width;
+    made_height_ = image_->height;
+  }
+}
 
 std::unique_ptr<X11Image> X11Image::CreateShared(Display* display, Visual* visual, int depth,
                                                  int width, int height) {
@@ -40,6 +45,8 @@ std::unique_ptr<X11Image> X11Image::CreateShared(Display* display, Visual* visua
   }
   image->data = segment.shmaddr;
   result->image_ = image;
+  result->made_width_ = image->width;
+  result->made_height_ = image->height;
   result->completion_type_ = XShmGetEventBase(display) + ShmCompletion;
   return result;
 }
@@ -65,6 +72,14 @@ X11Image::~X11Image() {
   }
   image_->data = nullptr;  // the pixels are not Xlib's to free
   XDestroyImage(image_);
+}
+
+void X11Image::LayOut(int width, int height) {
+  // The padding Xlib made the image with, and the one the server reads a shared image at.
+  const int pad = image_->bitmap_pad;
+  image_->width = width;
+  image_->height = height;
+  image_->bytes_per_line = (width * image_->bits_per_pixel + pad - 1) / pad * (pad / 8);
 }
 
 void X11Image::Put(Drawable drawable, GC gc, int x, int y, int width, int height) {

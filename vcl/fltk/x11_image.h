@@ -28,6 +28,13 @@ class X11Image {
 
   XImage* Image() const { return image_; }
   bool Shared() const { return shared_; }
+  // Whether a (width x height) layout fits the memory the image was made with.
+  bool Holds(int width, int height) const { return width <= made_width_ && height <= made_height_; }
+  // Lays the image out as (width x height) pixels, its rows one after another at the display's
+  // row padding, within the memory it was made with (Holds must be true). A block drawn into a
+  // packed image is one stretch of memory, written and read in order, the server's copy
+  // included. Not while the server may still read it.
+  void LayOut(int width, int height);
   int Width() const { return image_->width; }
   int Height() const { return image_->height; }
   std::uint8_t* Row(int y) const {
@@ -48,6 +55,8 @@ class X11Image {
   Display* display_;
   XImage* image_;
   bool shared_;
+  int made_width_ = 0;
+  int made_height_ = 0;
   XShmSegmentInfo segment_{};
   SharedMemory memory_;
   std::vector<std::uint8_t> plain_pixels_;

@@ -149,10 +149,11 @@ void X11Surface::Fill(const TRect& area, Pixel32 pixel) {
 
 PixelBlock X11Surface::BeginBlock(const TRect& area) {
   const int width = area.Width(), height = area.Height();
-  if (!images_[0] || images_[0]->Width() < width || images_[0]->Height() < height)
+  if (!images_[0] || !images_[0]->Holds(width, height))
     CreateImages(std::max(width, client_.Width()), std::max(height, client_.Height()));
   X11Image* image = images_[next_image_].get();
   image->WaitUntilRead();
+  image->LayOut(width, height);
   lent_ = image;
   lent_scratch_ = false;
   const XImage* x = image->Image();
