@@ -101,14 +101,21 @@ void WindowSurface::DropStaging() noexcept {
 
 PixelBlock WindowSurface::BeginBlock(const TRect& area) {
   EnsureStaging(area.Width(), area.Height());
-  return PixelBlock{staging_.bits, staging_.width, area};
+  // On a true-colour display the block's rows are packed, one after the other from the start of
+  // the staging bits (which hold a client area's worth, so any block fits): the rows are then
+  // written and copied as one stream. Rows spread at the staging bitmap's own width cost the copy
+  // several microseconds a frame more. A palette display copies from the bitmap's own layout.
+  const std::ptrdiff_t stride = PacksRows() ? area.Width() : staging_.width;
+  return PixelBlock{staging_.bits, stride, area};
 }
+
+bool WindowSurface::PacksRows() const { return display_bits_ > kPaletteDisplayMaxBits; }
 
 void WindowSurface::Present(const PixelBlock& block) {
   const TRect& a = block.area;
   // The previous Present (or Fill) flushed GDI after its last use of the DIB section, so the
   // processor's writes since then are all GDI will see here: one flush per block, after the copy.
-  if (display_bits_ <= kPaletteDisplayMaxBits) {
+  if (!PacksRows()) {
     // A palette display: let the system pick the closest palette colours for the averaged block.
     const int previous = ::SetStretchBltMode(dc_.get(), HALFTONE);
     POINT origin{};
@@ -118,7 +125,17 @@ void WindowSurface::Present(const PixelBlock& block) {
     ::SetBrushOrgEx(dc_.get(), origin.x, origin.y, nullptr);
     if (previous != 0) ::SetStretchBltMode(dc_.get(), previous);
   } else {
-    ::BitBlt(dc_.get(), a.Left, a.Top, a.Width(), a.Height(), staging_.dc.get(), 0, 0, SRCCOPY);
+    // The packed rows as a top-down DIB of the block's own size, copied 1:1.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = a.Width();
+    info.bmiHeader.biHeight = -a.Height();
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = kStagingBits;
+    info.bmiHeader.biCompression = BI_RGB;
+    ::SetDIBitsToDevice(dc_.get(), a.Left, a.Top, static_cast<DWORD>(a.Width()),
+                        static_cast<DWORD>(a.Height()), 0, 0, 0, static_cast<UINT>(a.Height()),
+                        staging_.bits, &info, DIB_RGB_COLORS);
   }
   ::GdiFlush();
 }

@@ -1,8 +1,8 @@
 // The client area of a Win32 window as the canvas's drawing surface.
 //
 // The window's device context is taken at Acquire and kept until Release. Fills go straight to it;
-// picture blocks are written into a 32-bit top-down DIB section and copied 1:1 onto the window,
-// so the window shows exactly the pixels the canvas computed (the canvas does the stretch).
+// picture blocks are written into a 32-bit top-down DIB section's memory and copied 1:1 onto the
+// window, so the window shows exactly the pixels the canvas computed (the canvas does the stretch).
 #pragma once
 
 #include <optional>
@@ -42,6 +42,9 @@ class WindowSurface : public Surface {
     int height = 0;
   };
   void EnsureStaging(int width, int height);
+  // Whether blocks are lent with packed rows (a true-colour display) rather than at the staging
+  // bitmap's width (a palette display, whose copy averages from the bitmap's device context).
+  bool PacksRows() const;
   void DropStaging() noexcept;
 
   HWND window_;
