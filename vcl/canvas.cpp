@@ -73,26 +73,33 @@ void TCanvas::StretchNearest(const TRect& rect, const TRect& clip, const TBitmap
   for (std::size_t k = 0; k < columns_.size(); ++k)
     columns_[k] = NearestSource(first_column + static_cast<std::int64_t>(k), src_w, dst_w);
 
-  PixelBlock block = surface_.BeginBlock(clip);
   const std::span<const std::int32_t> columns(columns_);
-  std::int32_t previous_row = -1;
-  Pixel32* previous_out = nullptr;
-  for (std::int32_t y = clip.Top; y < clip.Bottom; ++y) {
-    Pixel32* out = block.pixels + (y - clip.Top) * block.stride;
-    const std::int32_t row = NearestSource(y - rect.Top, src_h, dst_h);
-    if (row == previous_row && block.store == PixelStore::kCached) {
-      // An enlarged picture repeats rows: copy the one just decoded. (A streamed row has left
-      // the cache: decoding it again costs less than reading it back.)
-      std::memcpy(out, previous_out, width * sizeof(Pixel32));
-    } else if (same_width) {
-      picture.SampleRun(row, first_column, std::span<Pixel32>(out, width), block.store);
-    } else {
-      picture.SampleRow(row, columns, std::span<Pixel32>(out, width), block.store);
+  // In bands of at most the rows the surface asks for, top to bottom; each band is its own block.
+  const std::int32_t band_rows = std::max<std::int32_t>(1, surface_.MaxBlockRows(clip.Width()));
+  for (std::int32_t top = clip.Top; top < clip.Bottom;) {
+    const std::int32_t bottom = top + std::min(band_rows, clip.Bottom - top);
+    PixelBlock block = surface_.BeginBlock(TRect{clip.Left, top, clip.Right, bottom});
+    std::int32_t previous_row = -1;
+    Pixel32* previous_out = nullptr;
+    for (std::int32_t y = top; y < bottom; ++y) {
+      Pixel32* out = block.pixels + (y - top) * block.stride;
+      const std::int32_t row = NearestSource(y - rect.Top, src_h, dst_h);
+      if (row == previous_row && block.store == PixelStore::kCached) {
+        // An enlarged picture repeats rows: copy the one just decoded. (A streamed row has left
+        // the cache: decoding it again costs less than reading it back.)
+        std::memcpy(out, previous_out, width * sizeof(Pixel32));
+      } else if (same_width) {
+        picture.SampleRun(row, first_column, std::span<Pixel32>(out, width), block.store);
+      } else {
+        picture.SampleRow(row, columns, std::span<Pixel32>(out, width), block.store);
+      }
+      previous_row = row;
+      previous_out = out;
     }
-    previous_row = row;
-    previous_out = out;
+    surface_.Present(block);
+    top = bottom;
   }
-  surface_.Present(block);
+  surface_.EndBlocks();
 }
 
 void TCanvas::StretchAveraged(const TRect& rect, const TRect& clip, const TBitmap& picture) {
@@ -131,4 +138,5 @@ void TCanvas::StretchAveraged(const TRect& rect, const TRect& clip, const TBitma
     }
   }
   surface_.Present(block);
+  surface_.EndBlocks();
 }

@@ -115,6 +115,39 @@ TEST(Canvas, OnAPaletteDisplayEachPixelAveragesTheBoxUnderItAndAnUnscaledPicture
   for (int x = 0; x < 4; ++x) EXPECT_EQ(window.At(4 + x, 1), ColorToPixel(picture.Pixel(x, 0)));
 }
 
+TEST(Canvas, APictureDrawnInBandsShowsExactlyWhatOneBlockShows) {
+  // A picture of distinct colours, enlarged (rows repeated across band edges), reduced, and cut
+  // at every edge of the client area, beside a child control.
+  std::vector<TColor> colors;
+  for (int k = 0; k < 35; ++k)
+    colors.push_back(RGB(static_cast<std::uint8_t>(7 * k), static_cast<std::uint8_t>(255 - k), 9));
+  const TBitmap picture = Picture(5, 7, colors);
+  const TRect frames[] = {{0, 0, 13, 17}, {2, 3, 5, 6}, {-4, -3, 10, 12}, {6, 9, 20, 25}};
+  OffscreenWindow whole(16, 14, kForm);
+  whole.AddChild({3, 3, 6, 5});
+  TCanvas on_whole(whole);
+  for (const TRect& frame : frames) on_whole.StretchDraw(frame, picture);
+  ASSERT_EQ(whole.PresentCount(), 4);
+
+  for (const std::int32_t band : {1, 2, 5, 7, 64}) {
+    SCOPED_TRACE(band);
+    OffscreenWindow banded(16, 14, kForm);
+    banded.AddChild({3, 3, 6, 5});
+    banded.LimitBlockRows(band);
+    TCanvas on_banded(banded);
+    int bands = 0;
+    for (const TRect& frame : frames) {
+      on_banded.StretchDraw(frame, picture);
+      const int rows = Intersect(frame, banded.ClientRect()).Height();
+      bands += (rows + band - 1) / band;
+    }
+    EXPECT_EQ(banded.Pixels(), whole.Pixels());
+    EXPECT_EQ(banded.PresentCount(), bands);
+    EXPECT_LE(banded.TallestBlock(), band);
+    EXPECT_EQ(banded.EndBlocksCount(), 4);  // once a picture, after its last band
+  }
+}
+
 TEST(Canvas, TheDrawingContextIsTakenAtTheFirstCallAndHeldUntilReleased) {
   OffscreenWindow window(4, 4, kForm);
   TCanvas canvas(window);

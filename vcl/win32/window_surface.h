@@ -28,6 +28,8 @@ class WindowSurface : public Surface {
   void Fill(const TRect& area, Pixel32 pixel) override;
   PixelBlock BeginBlock(const TRect& area) override;
   void Present(const PixelBlock& block) override;
+  std::int32_t MaxBlockRows(std::int32_t width) const override;
+  void EndBlocks() override;
 
   bool Acquired() const { return static_cast<bool>(dc_); }
 
@@ -51,6 +53,7 @@ class WindowSurface : public Surface {
   WindowDC dc_;
   int display_bits_ = 0;
   Staging staging_;
+  bool unflushed_ = false;  // blocks copied since GDI was last flushed
 };
 
 }  // namespace win32
