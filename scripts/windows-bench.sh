@@ -8,7 +8,9 @@
 # the rounds and their range, and the ratio of our frame to the floor. The ratio is also given with
 # each program's frame counted in its own pacing count's time (the same empty count, timed in
 # place in the same run): a processor slowed for a whole run by what shares it on the host slows
-# the count too, and that ratio keeps to the programs' own difference.
+# the count too, and that ratio keeps to the programs' own difference. Last, the two frames in turns
+# in one process on the program's main window (tests/wine/window_frame_pair.cpp), PAIR_ROUNDS
+# rounds (3): the steadiest figure where whatever shares the processor comes and goes.
 # Usage: windows-bench.sh NATIVE_BUILD WIN32_BUILD [ROUNDS]; BENCH_CPU picks the CPU (12).
 set -euo pipefail
 build=$(realpath -m "${2:-build-win32}")
@@ -17,7 +19,10 @@ cpu=${BENCH_CPU:-12}
 floor_exe=$build/quenla_window_floor.exe
 # QUENLA_FRAME_BENCH times another build's frame benchmark against the same floor.
 frame_exe=${QUENLA_FRAME_BENCH:-$build/quenla_window_bench.exe}
-for file in "$floor_exe" "$frame_exe" "$build/quenla1f.bmp" "$build/quenla2f.bmp"; do
+# QUENLA_FRAME_PAIR likewise for the frames in turns (none: left out).
+pair_exe=${QUENLA_FRAME_PAIR-$build/quenla_window_pair.exe}
+pair_rounds=${PAIR_ROUNDS:-3}
+for file in "$floor_exe" "$frame_exe" ${pair_exe:+"$pair_exe"} "$build/quenla1f.bmp" "$build/quenla2f.bmp"; do
   [[ -f $file ]] || { echo "windows-bench: $file is missing (make windows first)" >&2; exit 1; }
 done
 # A prefix of its own: the Wine server it pins and stops is not the tests'.
@@ -93,3 +98,7 @@ summary "Win32 floor frame (us):" "${floors[@]}"
 summary "our frame (us):" "${frames[@]}"
 summary "our frame / floor:" "${ratios[@]}"
 ((${#ratios_in_counts[@]} == 0)) || summary "the same, in counts:" "${ratios_in_counts[@]}"
+if [[ -n $pair_exe ]]; then
+  echo "our frame and the floor in turns, frame by frame in one process ($pair_rounds rounds):"
+  pinned wine "$pair_exe" "$pair_rounds" | tr -d '\r' | sed -n 's/  pair_[a-z_]*=.*//p' | tail -n 3
+fi
