@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <span>
 
 namespace {
@@ -12,7 +13,14 @@ constexpr int kPaletteDisplayMaxBits = 8;
 // The source index that destination index `d` (0-based inside a span of `dst` pixels) samples
 // when `src` pixels are stretched over it: the one under the destination pixel's centre.
 constexpr std::int32_t NearestSource(std::int64_t d, std::int64_t src, std::int64_t dst) {
-  return static_cast<std::int32_t>(((2 * d + 1) * src) / (2 * dst));
+  const std::int64_t numerator = (2 * d + 1) * src, denominator = 2 * dst;
+  // A 64-bit division is a library call on a 32-bit processor, once per row of every frame;
+  // a picture's rows and columns almost always fit 32 bits (d, src and dst are never negative).
+  constexpr std::int64_t kFits = std::numeric_limits<std::uint32_t>::max();
+  if (numerator <= kFits && denominator <= kFits)
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(numerator) /
+                                     static_cast<std::uint32_t>(denominator));
+  return static_cast<std::int32_t>(numerator / denominator);
 }
 
 }  // namespace

@@ -67,6 +67,33 @@ TEST(Canvas, StretchDrawRepeatsAndDropsRowsAndColumnsNeverAveraging) {
   }
 }
 
+TEST(Canvas, EachPixelSamplesTheSourceUnderItsCentreAtEveryScale) {
+  // Columns whose index, times the picture's width, no longer fits 32 bits (a 70,000-pixel row
+  // over 100,000 pixels, seen at its right end) take the same rule as small ones.
+  struct Case {
+    int src_width;
+    TRect rect;
+  };
+  const Case cases[] = {{7, {0, 0, 10, 1}}, {70'000, {-99'990, 0, 10, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.src_width);
+    std::vector<TColor> colors;
+    for (int x = 0; x < c.src_width; ++x)
+      colors.push_back(RGB(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(x >> 8),
+                           static_cast<std::uint8_t>(x >> 16)));
+    const TBitmap picture = Picture(c.src_width, 1, colors);
+    OffscreenWindow window(10, 1, kForm);
+    TCanvas canvas(window);
+    canvas.StretchDraw(c.rect, picture);
+    const std::int64_t dst = c.rect.Width();
+    for (int x = 0; x < 10; ++x) {
+      const std::int64_t d = x - c.rect.Left;
+      const auto source = static_cast<std::size_t>((2 * d + 1) * c.src_width / (2 * dst));
+      EXPECT_EQ(window.At(x, 0), ColorToPixel(colors[source])) << x;
+    }
+  }
+}
+
 TEST(Canvas, StretchDrawMapsTheWholePictureEvenWhenTheRectangleIsCut) {
   // Half the rectangle lies left of the client area: the visible half shows the picture's right
   // half, not a squeezed whole.
