@@ -5,16 +5,24 @@
 # costs more than the frame itself and no ratio is stable. The two programs take turns, round
 # after round (in alternating order), each round a whole run of both sweeps with the pacing count
 # between frames; each round's figure is its median frame. Prints every round, then the median of
-# the rounds and their range, and the ratio of our frame to the floor.
+# the rounds and their range, and the ratio of our frame to the floor. The ratio is also given with
+# each program's frame counted in its own pacing count's time (the same empty count, timed in
+# place in the same run): a processor slowed for a whole run by what shares it on the host slows
+# the count too, and that ratio keeps to the programs' own difference. Last, the two frames in turns
+# in one process on the program's main window (tests/wine/window_frame_pair.cpp), PAIR_ROUNDS
+# rounds (3): the steadiest figure where whatever shares the processor comes and goes.
 # Usage: windows-bench.sh NATIVE_BUILD WIN32_BUILD [ROUNDS]; BENCH_CPU picks the CPU (12).
 set -euo pipefail
 build=$(realpath -m "${2:-build-win32}")
-rounds=${3:-5}
+rounds=${3:-9}
 cpu=${BENCH_CPU:-12}
 floor_exe=$build/quenla_window_floor.exe
 # QUENLA_FRAME_BENCH times another build's frame benchmark against the same floor.
 frame_exe=${QUENLA_FRAME_BENCH:-$build/quenla_window_bench.exe}
-for file in "$floor_exe" "$frame_exe" "$build/quenla1f.bmp" "$build/quenla2f.bmp"; do
+# QUENLA_FRAME_PAIR likewise for the frames in turns (none: left out).
+pair_exe=${QUENLA_FRAME_PAIR-$build/quenla_window_pair.exe}
+pair_rounds=${PAIR_ROUNDS:-3}
+for file in "$floor_exe" "$frame_exe" ${pair_exe:+"$pair_exe"} "$build/quenla1f.bmp" "$build/quenla2f.bmp"; do
   [[ -f $file ]] || { echo "windows-bench: $file is missing (make windows first)" >&2; exit 1; }
 done
 # A prefix of its own: the Wine server it pins and stops is not the tests'.
@@ -54,7 +62,7 @@ figure() {
   [[ -n $value || $1 != frame_us ]] || value=$(sed -n 's/.*, median \([0-9.]*\) us.*/\1/p' <<<"$2")
   echo "$value"
 }
-floors=() frames=() ratios=()
+floors=() frames=() ratios=() ratios_in_counts=()
 for round in $(seq "$rounds"); do
   if ((round % 2)); then order="floor frame"; else order="frame floor"; fi
   for which in $order; do
@@ -71,9 +79,13 @@ for round in $(seq "$rounds"); do
   [[ -n $floor && -n $frame ]] || { echo "windows-bench: no figures in round $round" >&2
     echo "$floor_out" "$frame_out" >&2; exit 1; }
   ratio=$(awk -v f="$frame" -v b="$floor" 'BEGIN { printf "%.3f", f / b }')
-  printf 'round %d: floor %7.1f us, our frame %7.1f us, ratio %s  (counts in place: %s, %s us)\n' \
-    "$round" "$floor" "$frame" "$ratio" "$floor_count" "${count:-?}"
+  # Earlier builds' frame benchmarks may not time the count: no ratio in counts then.
+  in_counts=$(awk -v f="$frame" -v c="$count" -v b="$floor" -v d="$floor_count" \
+    'BEGIN { if (c > 0 && d > 0) printf "%.3f", (f / c) / (b / d) }')
+  printf 'round %d: floor %7.1f us, our frame %7.1f us, ratio %s  (counts in place: %s, %s us; ratio in counts %s)\n' \
+    "$round" "$floor" "$frame" "$ratio" "$floor_count" "${count:-?}" "${in_counts:-?}"
   floors+=("$floor") frames+=("$frame") ratios+=("$ratio")
+  [[ -z $in_counts ]] || ratios_in_counts+=("$in_counts")
 done
 summary() {
   printf '%s\n' "${@:2}" | sort -g |
@@ -85,3 +97,8 @@ echo "CPU $cpu for Xvfb, the Wine server and both programs; per round, each prog
 summary "Win32 floor frame (us):" "${floors[@]}"
 summary "our frame (us):" "${frames[@]}"
 summary "our frame / floor:" "${ratios[@]}"
+((${#ratios_in_counts[@]} == 0)) || summary "the same, in counts:" "${ratios_in_counts[@]}"
+if [[ -n $pair_exe ]]; then
+  echo "our frame and the floor in turns, frame by frame in one process ($pair_rounds rounds):"
+  pinned wine "$pair_exe" "$pair_rounds" | tr -d '\r' | sed -n 's/  pair_[a-z_]*=.*//p' | tail -n 3
+fi

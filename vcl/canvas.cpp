@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <span>
 
 namespace {
@@ -12,7 +13,14 @@ constexpr int kPaletteDisplayMaxBits = 8;
 // The source index that destination index `d` (0-based inside a span of `dst` pixels) samples
 // when `src` pixels are stretched over it: the one under the destination pixel's centre.
 constexpr std::int32_t NearestSource(std::int64_t d, std::int64_t src, std::int64_t dst) {
-  return static_cast<std::int32_t>(((2 * d + 1) * src) / (2 * dst));
+  const std::int64_t numerator = (2 * d + 1) * src, denominator = 2 * dst;
+  // A 64-bit division is a library call on a 32-bit processor, once per row of every frame;
+  // a picture's rows and columns almost always fit 32 bits (d, src and dst are never negative).
+  constexpr std::int64_t kFits = std::numeric_limits<std::uint32_t>::max();
+  if (numerator <= kFits && denominator <= kFits)
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(numerator) /
+                                     static_cast<std::uint32_t>(denominator));
+  return static_cast<std::int32_t>(numerator / denominator);
 }
 
 }  // namespace
@@ -73,26 +81,33 @@ void TCanvas::StretchNearest(const TRect& rect, const TRect& clip, const TBitmap
   for (std::size_t k = 0; k < columns_.size(); ++k)
     columns_[k] = NearestSource(first_column + static_cast<std::int64_t>(k), src_w, dst_w);
 
-  PixelBlock block = surface_.BeginBlock(clip);
   const std::span<const std::int32_t> columns(columns_);
-  std::int32_t previous_row = -1;
-  Pixel32* previous_out = nullptr;
-  for (std::int32_t y = clip.Top; y < clip.Bottom; ++y) {
-    Pixel32* out = block.pixels + (y - clip.Top) * block.stride;
-    const std::int32_t row = NearestSource(y - rect.Top, src_h, dst_h);
-    if (row == previous_row && block.store == PixelStore::kCached) {
-      // An enlarged picture repeats rows: copy the one just decoded. (A streamed row has left
-      // the cache: decoding it again costs less than reading it back.)
-      std::memcpy(out, previous_out, width * sizeof(Pixel32));
-    } else if (same_width) {
-      picture.SampleRun(row, first_column, std::span<Pixel32>(out, width), block.store);
-    } else {
-      picture.SampleRow(row, columns, std::span<Pixel32>(out, width), block.store);
+  // In bands of at most the rows the surface asks for, top to bottom; each band is its own block.
+  const std::int32_t band_rows = std::max<std::int32_t>(1, surface_.MaxBlockRows(clip.Width()));
+  for (std::int32_t top = clip.Top; top < clip.Bottom;) {
+    const std::int32_t bottom = top + std::min(band_rows, clip.Bottom - top);
+    PixelBlock block = surface_.BeginBlock(TRect{clip.Left, top, clip.Right, bottom});
+    std::int32_t previous_row = -1;
+    Pixel32* previous_out = nullptr;
+    for (std::int32_t y = top; y < bottom; ++y) {
+      Pixel32* out = block.pixels + (y - top) * block.stride;
+      const std::int32_t row = NearestSource(y - rect.Top, src_h, dst_h);
+      if (row == previous_row && block.store == PixelStore::kCached) {
+        // An enlarged picture repeats rows: copy the one just decoded. (A streamed row has left
+        // the cache: decoding it again costs less than reading it back.)
+        std::memcpy(out, previous_out, width * sizeof(Pixel32));
+      } else if (same_width) {
+        picture.SampleRun(row, first_column, std::span<Pixel32>(out, width), block.store);
+      } else {
+        picture.SampleRow(row, columns, std::span<Pixel32>(out, width), block.store);
+      }
+      previous_row = row;
+      previous_out = out;
     }
-    previous_row = row;
-    previous_out = out;
+    surface_.Present(block);
+    top = bottom;
   }
-  surface_.Present(block);
+  surface_.EndBlocks();
 }
 
 void TCanvas::StretchAveraged(const TRect& rect, const TRect& clip, const TBitmap& picture) {
@@ -131,4 +146,5 @@ void TCanvas::StretchAveraged(const TRect& rect, const TRect& clip, const TBitma
     }
   }
   surface_.Present(block);
+  surface_.EndBlocks();
 }

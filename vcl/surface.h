@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 
 #include "vcl/pixel_store.h"
 #include "vcl/types.h"
@@ -41,7 +43,17 @@ class Surface {
   virtual void Fill(const TRect& area, Pixel32 pixel) = 0;
 
   // Lends a block to write `area` (inside ClientRect, not empty) into; every pixel of it must be
-  // written before Present, which pushes it to the window at once. One block at a time.
+  // written before Present, which copies it to the window at once. One block at a time. A
+  // picture's blocks are on the screen by the end of EndBlocks at the latest.
   virtual PixelBlock BeginBlock(const TRect& area) = 0;
   virtual void Present(const PixelBlock& block) = 0;
+  // The most rows of `width` pixels a block should hold (at least 1). A surface whose copy to the
+  // window reads the block back has a picture drawn in bands that stay in the processor's cache
+  // from the canvas's writes to that copy; by default a picture is one block.
+  virtual std::int32_t MaxBlockRows(std::int32_t /*width*/) const {
+    return std::numeric_limits<std::int32_t>::max();
+  }
+  // Called after a picture's last block. A surface that draws a picture in bands may push its
+  // blocks to the screen together here, once, rather than at each Present.
+  virtual void EndBlocks() {}
 };

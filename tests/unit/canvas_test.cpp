@@ -67,6 +67,33 @@ TEST(Canvas, StretchDrawRepeatsAndDropsRowsAndColumnsNeverAveraging) {
   }
 }
 
+TEST(Canvas, EachPixelSamplesTheSourceUnderItsCentreAtEveryScale) {
+  // Columns whose index, times the picture's width, no longer fits 32 bits (a 70,000-pixel row
+  // over 100,000 pixels, seen at its right end) take the same rule as small ones.
+  struct Case {
+    int src_width;
+    TRect rect;
+  };
+  const Case cases[] = {{7, {0, 0, 10, 1}}, {70'000, {-99'990, 0, 10, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.src_width);
+    std::vector<TColor> colors;
+    for (int x = 0; x < c.src_width; ++x)
+      colors.push_back(RGB(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(x >> 8),
+                           static_cast<std::uint8_t>(x >> 16)));
+    const TBitmap picture = Picture(c.src_width, 1, colors);
+    OffscreenWindow window(10, 1, kForm);
+    TCanvas canvas(window);
+    canvas.StretchDraw(c.rect, picture);
+    const std::int64_t dst = c.rect.Width();
+    for (int x = 0; x < 10; ++x) {
+      const std::int64_t d = x - c.rect.Left;
+      const auto source = static_cast<std::size_t>((2 * d + 1) * c.src_width / (2 * dst));
+      EXPECT_EQ(window.At(x, 0), ColorToPixel(colors[source])) << x;
+    }
+  }
+}
+
 TEST(Canvas, StretchDrawMapsTheWholePictureEvenWhenTheRectangleIsCut) {
   // Half the rectangle lies left of the client area: the visible half shows the picture's right
   // half, not a squeezed whole.
@@ -113,6 +140,39 @@ TEST(Canvas, OnAPaletteDisplayEachPixelAveragesTheBoxUnderItAndAnUnscaledPicture
   EXPECT_EQ(window.At(1, 0), ColorToPixel(RGB(0, 100, 3)));
   canvas.StretchDraw({4, 1, 8, 2}, picture);
   for (int x = 0; x < 4; ++x) EXPECT_EQ(window.At(4 + x, 1), ColorToPixel(picture.Pixel(x, 0)));
+}
+
+TEST(Canvas, APictureDrawnInBandsShowsExactlyWhatOneBlockShows) {
+  // A picture of distinct colours, enlarged (rows repeated across band edges), reduced, and cut
+  // at every edge of the client area, beside a child control.
+  std::vector<TColor> colors;
+  for (int k = 0; k < 35; ++k)
+    colors.push_back(RGB(static_cast<std::uint8_t>(7 * k), static_cast<std::uint8_t>(255 - k), 9));
+  const TBitmap picture = Picture(5, 7, colors);
+  const TRect frames[] = {{0, 0, 13, 17}, {2, 3, 5, 6}, {-4, -3, 10, 12}, {6, 9, 20, 25}};
+  OffscreenWindow whole(16, 14, kForm);
+  whole.AddChild({3, 3, 6, 5});
+  TCanvas on_whole(whole);
+  for (const TRect& frame : frames) on_whole.StretchDraw(frame, picture);
+  ASSERT_EQ(whole.PresentCount(), 4);
+
+  for (const std::int32_t band : {1, 2, 5, 7, 64}) {
+    SCOPED_TRACE(band);
+    OffscreenWindow banded(16, 14, kForm);
+    banded.AddChild({3, 3, 6, 5});
+    banded.LimitBlockRows(band);
+    TCanvas on_banded(banded);
+    int bands = 0;
+    for (const TRect& frame : frames) {
+      on_banded.StretchDraw(frame, picture);
+      const int rows = Intersect(frame, banded.ClientRect()).Height();
+      bands += (rows + band - 1) / band;
+    }
+    EXPECT_EQ(banded.Pixels(), whole.Pixels());
+    EXPECT_EQ(banded.PresentCount(), bands);
+    EXPECT_LE(banded.TallestBlock(), band);
+    EXPECT_EQ(banded.EndBlocksCount(), 4);  // once a picture, after its last band
+  }
 }
 
 TEST(Canvas, TheDrawingContextIsTakenAtTheFirstCallAndHeldUntilReleased) {

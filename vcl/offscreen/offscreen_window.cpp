@@ -1,5 +1,6 @@
 #include "vcl/offscreen/offscreen_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -89,6 +90,7 @@ PixelBlock OffscreenWindow::BeginBlock(const TRect& area) {
 
 void OffscreenWindow::Present(const PixelBlock& block) {
   ++present_count_;
+  tallest_block_ = std::max(tallest_block_, block.area.Height());
   if (direct_) return;
   const TRect clipped = Intersect(block.area, ClientRect());
   for (int y = clipped.Top; y < clipped.Bottom; ++y) {

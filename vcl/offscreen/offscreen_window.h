@@ -22,6 +22,8 @@ class OffscreenWindow : public Surface {
   void Resize(int client_width, int client_height);
   // Makes the next Acquire fail, as when the system has no drawing context to give.
   void FailNextAcquire() { fail_next_acquire_ = true; }
+  // Has pictures drawn in blocks of at most `rows` rows, as a surface that takes them in bands.
+  void LimitBlockRows(std::int32_t rows) { block_rows_ = rows; }
 
   Pixel32 At(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
   const std::vector<Pixel32>& Pixels() const { return pixels_; }
@@ -30,6 +32,8 @@ class OffscreenWindow : public Surface {
   bool Acquired() const { return acquired_; }
   int AcquireCount() const { return acquire_count_; }
   int PresentCount() const { return present_count_; }
+  int TallestBlock() const { return tallest_block_; }
+  int EndBlocksCount() const { return end_blocks_count_; }
   // Writes the client area as a binary PPM (P6).
   void SavePpm(const std::string& path) const;
 
@@ -41,6 +45,10 @@ class OffscreenWindow : public Surface {
   void Fill(const TRect& area, Pixel32 pixel) override;
   PixelBlock BeginBlock(const TRect& area) override;
   void Present(const PixelBlock& block) override;
+  std::int32_t MaxBlockRows(std::int32_t width) const override {
+    return block_rows_ > 0 ? block_rows_ : Surface::MaxBlockRows(width);
+  }
+  void EndBlocks() override { ++end_blocks_count_; }
 
  private:
   bool InChild(int x, int y) const;
@@ -57,4 +65,7 @@ class OffscreenWindow : public Surface {
   bool fail_next_acquire_ = false;
   int acquire_count_ = 0;
   int present_count_ = 0;
+  std::int32_t block_rows_ = 0;  // 0: no limit
+  int tallest_block_ = 0;
+  int end_blocks_count_ = 0;
 };

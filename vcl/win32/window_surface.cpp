@@ -12,6 +12,8 @@ namespace {
 // Maximum depth, in bits per pixel, of a palette display.
 constexpr int kPaletteDisplayMaxBits = 8;
 constexpr WORD kStagingBits = 32;
+// The most bytes of a band of packed rows (see MaxBlockRows).
+constexpr std::size_t kBandBytes = std::size_t{128} << 10;
 
 int DeviceBitsPerPixel(HDC dc) {
   return ::GetDeviceCaps(dc, BITSPIXEL) * ::GetDeviceCaps(dc, PLANES);
@@ -45,6 +47,8 @@ void WindowSurface::Acquire() {
 }
 
 void WindowSurface::Release() noexcept {
+  if (unflushed_) ::GdiFlush();
+  unflushed_ = false;
   DropStaging();
   dc_.reset();
 }
@@ -55,6 +59,7 @@ void WindowSurface::Fill(const TRect& area, Pixel32 pixel) {
   const RECT r{area.Left, area.Top, area.Right, area.Bottom};
   ::FillRect(dc_.get(), &r, brush.get());
   ::GdiFlush();
+  unflushed_ = false;
 }
 
 void WindowSurface::EnsureStaging(int width, int height) {
@@ -101,15 +106,32 @@ void WindowSurface::DropStaging() noexcept {
 
 PixelBlock WindowSurface::BeginBlock(const TRect& area) {
   EnsureStaging(area.Width(), area.Height());
-  return PixelBlock{staging_.bits, staging_.width, area};
+  // On a true-colour display the block's rows are packed, one after the other from the start of
+  // the staging bits (which hold a client area's worth, so any block fits): the rows are then
+  // written and copied as one stream. Rows spread at the staging bitmap's own width cost the copy
+  // several microseconds a frame more. A palette display copies from the bitmap's own layout.
+  const std::ptrdiff_t stride = PacksRows() ? area.Width() : staging_.width;
+  return PixelBlock{staging_.bits, stride, area};
+}
+
+bool WindowSurface::PacksRows() const { return display_bits_ > kPaletteDisplayMaxBits; }
+
+std::int32_t WindowSurface::MaxBlockRows(std::int32_t width) const {
+  // Bands of packed rows small enough to stay in the processor's cache from the canvas's writes
+  // to the copy that reads them: a 500-pixel-wide picture in bands of 65 rows. Read back from
+  // memory, one block of the whole picture cost the frame several microseconds more, and far more
+  // when other processes share the memory bus.
+  if (!PacksRows() || width <= 0) return Surface::MaxBlockRows(width);
+  const std::size_t row_bytes = static_cast<std::size_t>(width) * sizeof(Pixel32);
+  return static_cast<std::int32_t>(std::max<std::size_t>(1, kBandBytes / row_bytes));
 }
 
 void WindowSurface::Present(const PixelBlock& block) {
   const TRect& a = block.area;
-  // The previous Present (or Fill) flushed GDI after its last use of the DIB section, so the
-  // processor's writes since then are all GDI will see here: one flush per block, after the copy.
-  if (display_bits_ <= kPaletteDisplayMaxBits) {
+  if (!PacksRows()) {
     // A palette display: let the system pick the closest palette colours for the averaged block.
+    // The previous Present (or Fill) flushed GDI after its last use of the DIB section, so the
+    // processor's writes since then are all GDI will see here: one flush, after the copy.
     const int previous = ::SetStretchBltMode(dc_.get(), HALFTONE);
     POINT origin{};
     ::SetBrushOrgEx(dc_.get(), 0, 0, &origin);
@@ -117,10 +139,29 @@ void WindowSurface::Present(const PixelBlock& block) {
                  a.Width(), a.Height(), SRCCOPY);
     ::SetBrushOrgEx(dc_.get(), origin.x, origin.y, nullptr);
     if (previous != 0) ::SetStretchBltMode(dc_.get(), previous);
-  } else {
-    ::BitBlt(dc_.get(), a.Left, a.Top, a.Width(), a.Height(), staging_.dc.get(), 0, 0, SRCCOPY);
+    ::GdiFlush();
+    return;
   }
+  // The packed rows as a top-down DIB of the block's own size, copied 1:1. The copy has read them
+  // when it returns, so the next band may be written over them; a picture's bands go to the
+  // screen together, flushed once at EndBlocks (or Release).
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = a.Width();
+  info.bmiHeader.biHeight = -a.Height();
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = kStagingBits;
+  info.bmiHeader.biCompression = BI_RGB;
+  ::SetDIBitsToDevice(dc_.get(), a.Left, a.Top, static_cast<DWORD>(a.Width()),
+                      static_cast<DWORD>(a.Height()), 0, 0, 0, static_cast<UINT>(a.Height()),
+                      staging_.bits, &info, DIB_RGB_COLORS);
+  unflushed_ = true;
+}
+
+void WindowSurface::EndBlocks() {
+  if (!unflushed_) return;
   ::GdiFlush();
+  unflushed_ = false;
 }
 
 }  // namespace win32

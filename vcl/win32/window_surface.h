@@ -1,8 +1,8 @@
 // The client area of a Win32 window as the canvas's drawing surface.
 //
 // The window's device context is taken at Acquire and kept until Release. Fills go straight to it;
-// picture blocks are written into a 32-bit top-down DIB section and copied 1:1 onto the window,
-// so the window shows exactly the pixels the canvas computed (the canvas does the stretch).
+// picture blocks are written into a 32-bit top-down DIB section's memory and copied 1:1 onto the
+// window, so the window shows exactly the pixels the canvas computed (the canvas does the stretch).
 #pragma once
 
 #include <optional>
@@ -28,6 +28,8 @@ class WindowSurface : public Surface {
   void Fill(const TRect& area, Pixel32 pixel) override;
   PixelBlock BeginBlock(const TRect& area) override;
   void Present(const PixelBlock& block) override;
+  std::int32_t MaxBlockRows(std::int32_t width) const override;
+  void EndBlocks() override;
 
   bool Acquired() const { return static_cast<bool>(dc_); }
 
@@ -42,12 +44,16 @@ class WindowSurface : public Surface {
     int height = 0;
   };
   void EnsureStaging(int width, int height);
+  // Whether blocks are lent with packed rows (a true-colour display) rather than at the staging
+  // bitmap's width (a palette display, whose copy averages from the bitmap's device context).
+  bool PacksRows() const;
   void DropStaging() noexcept;
 
   HWND window_;
   WindowDC dc_;
   int display_bits_ = 0;
   Staging staging_;
+  bool unflushed_ = false;  // blocks copied since GDI was last flushed
 };
 
 }  // namespace win32
