@@ -15,6 +15,18 @@ constexpr WORD kStagingBits = 32;
 // The most bytes of a band of packed rows (see MaxBlockRows).
 constexpr std::size_t kBandBytes = std::size_t{128} << 10;
 
+// A 32-bit top-down DIB of (width x height): row 0 first, as the canvas writes them.
+BITMAPINFO TopDownInfo(int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = kStagingBits;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
 int DeviceBitsPerPixel(HDC dc) {
   return ::GetDeviceCaps(dc, BITSPIXEL) * ::GetDeviceCaps(dc, PLANES);
 }
@@ -73,13 +85,7 @@ void WindowSurface::EnsureStaging(int width, int height) {
   height = std::max({height, staging_.height, client.Height()});
   DropStaging();
 
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down: row 0 first, as the canvas writes them
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = kStagingBits;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = TopDownInfo(width, height);
   void* bits = nullptr;
   ::SetLastError(0);
   GdiObject<HBITMAP> bitmap(
@@ -145,13 +151,7 @@ void WindowSurface::Present(const PixelBlock& block) {
   // The packed rows as a top-down DIB of the block's own size, copied 1:1. The copy has read them
   // when it returns, so the next band may be written over them; a picture's bands go to the
   // screen together, flushed once at EndBlocks (or Release).
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = a.Width();
-  info.bmiHeader.biHeight = -a.Height();
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = kStagingBits;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = TopDownInfo(a.Width(), a.Height());
   ::SetDIBitsToDevice(dc_.get(), a.Left, a.Top, static_cast<DWORD>(a.Width()),
                       static_cast<DWORD>(a.Height()), 0, 0, 0, static_cast<UINT>(a.Height()),
                       staging_.bits, &info, DIB_RGB_COLORS);
