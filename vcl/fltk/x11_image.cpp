@@ -19,19 +19,19 @@ Bool IsCompletionOf(Display*, XEvent* event, XPointer arg) {
 
 bool DisplayOffersSharedImages(Display* display) { return XShmQueryExtension(display) == True; }
 
-X11Image::X11Image(Display* display, XImage* image, bool shared)
-    : display_(display), image_(image), shared_(shared) {
-  if (image_) {
-    made_width_ = image_->width;
-    made_height_ = image_->height;
-  }
+X11Image::X11Image(Display* display, bool shared) : display_(display), shared_(shared) {}
+
+void X11Image::Adopt(XImage* image) {
+  image_ = image;
+  made_width_ = image->width;
+  made_height_ = image->height;
 }
 
 std::unique_ptr<X11Image> X11Image::CreateShared(Display* display, Visual* visual, int depth,
                                                  int width, int height) {
   if (!DisplayOffersSharedImages(display)) return nullptr;
   // The image keeps a pointer to its segment record: the record lives in the object.
-  std::unique_ptr<X11Image> result(new X11Image(display, nullptr, true));
+  std::unique_ptr<X11Image> result(new X11Image(display, true));
   XShmSegmentInfo& segment = result->segment_;
   XImage* image =
       XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment,
@@ -44,9 +44,7 @@ std::unique_ptr<X11Image> X11Image::CreateShared(Display* display, Visual* visua
     return nullptr;
   }
   image->data = segment.shmaddr;
-  result->image_ = image;
-  result->made_width_ = image->width;
-  result->made_height_ = image->height;
+  result->Adopt(image);
   result->completion_type_ = XShmGetEventBase(display) + ShmCompletion;
   return result;
 }
@@ -57,7 +55,8 @@ std::unique_ptr<X11Image> X11Image::CreatePlain(Display* display, Visual* visual
                                static_cast<unsigned>(width), static_cast<unsigned>(height),
                                BitmapPad(display), 0);
   if (!image) return nullptr;
-  std::unique_ptr<X11Image> result(new X11Image(display, image, false));
+  std::unique_ptr<X11Image> result(new X11Image(display, false));
+  result->Adopt(image);
   result->plain_pixels_.resize(static_cast<std::size_t>(image->bytes_per_line) * image->height);
   image->data = reinterpret_cast<char*>(result->plain_pixels_.data());
   return result;

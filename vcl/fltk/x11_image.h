@@ -50,10 +50,12 @@ class X11Image {
   bool BeingRead() const { return being_read_; }
 
  private:
-  X11Image(Display* display, XImage* image, bool shared);
+  X11Image(Display* display, bool shared);
+  // Takes `image` as this image, at the size it was made with.
+  void Adopt(XImage* image);
 
   Display* display_;
-  XImage* image_;
+  XImage* image_ = nullptr;
   bool shared_;
   int made_width_ = 0;
   int made_height_ = 0;
