@@ -32,10 +32,14 @@ void PlaySweep(TCanvas& canvas, const LeafSweep& sweep, std::int32_t pacing_step
 
 }  // namespace
 
-void PlayLeafRun(TCanvas& canvas, std::int32_t pacing_steps) {
+void PaintBackground(TCanvas& canvas) {
   canvas.Brush.Color = kBackgroundColor;
   canvas.Rectangle(kBackgroundRect.Left, kBackgroundRect.Top, kBackgroundRect.Right,
                    kBackgroundRect.Bottom);
+}
+
+void PlayLeafRun(TCanvas& canvas, std::int32_t pacing_steps) {
+  PaintBackground(canvas);
   PlaySweep(canvas, kRisingSweep, pacing_steps);
   PlaySweep(canvas, kFallingSweep, pacing_steps);
 }

@@ -13,6 +13,9 @@ inline constexpr std::int32_t kPacingSteps = 1'000'000;
 // Counts from 1 to `steps`, doing nothing else. The optimizer may not remove the count.
 void PacingCount(std::int32_t steps);
 
+// Paints the background a run starts on: the whole client area, in kBackgroundColor.
+void PaintBackground(TCanvas& canvas);
+
 // Paints the background, then plays both sweeps: every frame creates a picture, loads its file
 // from the current directory, stretches it into the frame's rectangle, frees it and counts.
 // The first error ends the run and leaves it, the failing frame's picture released first.

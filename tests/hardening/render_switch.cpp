@@ -104,9 +104,7 @@ int main(int argc, char** argv) {
     prefix.AddChild(kButtonArea);
     {
       TCanvas canvas(prefix);
-      canvas.Brush.Color = kBackgroundColor;
-      canvas.Rectangle(kBackgroundRect.Left, kBackgroundRect.Top, kBackgroundRect.Right,
-                       kBackgroundRect.Bottom);
+      PaintBackground(canvas);
       if (sweep_number == 2) DrawFrames(canvas, kRisingSweep, rising, 0, kRisingSweep.FrameCount());
       DrawFrames(canvas, replaced, before, 0, std::max(0, k_first));
     }

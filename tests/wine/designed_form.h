@@ -2,6 +2,10 @@
 // window through the backend directly rather than from the form's layout.
 #pragma once
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include "tests/support/designed_window.h"
 #include "vcl/backend.h"
 
@@ -21,4 +25,16 @@ inline backend::FormParams DesignedForm() {
   params.scroll_width = kDesignedButton.Right;
   params.scroll_height = kDesignedButton.Bottom;
   return params;
+}
+
+// The main window with its button, shown, for the frame benchmarks: the runtime initialised and
+// the window system given time to put the new window on the screen before frames go to it.
+inline std::unique_ptr<backend::NativeForm> ShowDesignedForm() {
+  constexpr auto kSettle = std::chrono::milliseconds(500);
+  backend::InitializeRuntime();
+  std::unique_ptr<backend::NativeForm> form = backend::CreateForm(DesignedForm());
+  form->AddButton(backend::ButtonParams{"Start with Ti", kDesignedButton, TFont{}}, [] {});
+  form->Show(backend::kShowNormal);
+  std::this_thread::sleep_for(kSettle);
+  return form;
 }

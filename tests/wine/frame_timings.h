@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
+
+#include "animation/leaf_run.h"
 
 namespace frame_timings {
 
@@ -23,6 +27,19 @@ inline double Median(std::vector<double> values) {
   return *middle;
 }
 
+// The frame benchmarks' arguments: [RUNS [PACING]], one run and the run's own pacing by default.
+struct Arguments {
+  int runs = 1;
+  std::int32_t pacing = kPacingSteps;
+};
+
+inline Arguments ReadArguments(int argc, char** argv) {
+  Arguments a;
+  if (argc > 1) a.runs = std::max(1, std::atoi(argv[1]));
+  if (argc > 2) a.pacing = std::max(0, std::atoi(argv[2]));
+  return a;
+}
+
 // One measured quantity (a frame's work, the pacing count) over rounds.
 class Figure {
  public:
@@ -31,6 +48,8 @@ class Figure {
     round_medians_.push_back(Median(current_));
     current_.clear();
   }
+  // The median of the round last ended.
+  double LastRound() const { return round_medians_.empty() ? 0 : round_medians_.back(); }
   // "median M us (range A-B over R rounds)"; also a machine-readable "name=M" for the scripts.
   void Print(const char* name, const char* what) const {
     const auto [low, high] = std::minmax_element(round_medians_.begin(), round_medians_.end());

@@ -7,11 +7,8 @@
 // Each run (a round) plays every frame of both sweeps in order; the pacing count (1,000,000 unless
 // given) runs between frames, as in a real run, and is timed there, apart from the frame's work.
 // Every figure is the median over the rounds of each round's median, with their range.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <thread>
+#include <memory>
 
 #include "animation/leaf_path.h"
 #include "animation/leaf_run.h"
@@ -26,26 +23,15 @@ namespace {
 using frame_timings::Clock;
 using frame_timings::Microseconds;
 
-constexpr TRect kButton = kDesignedButton;
-// Time for the window system to put the new window on the screen before frames go to it.
-constexpr auto kSettle = std::chrono::milliseconds(500);
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
-  const std::int32_t pacing = argc > 2 ? std::max(0, std::atoi(argv[2])) : kPacingSteps;
-  backend::InitializeRuntime();
-  std::unique_ptr<backend::NativeForm> form = backend::CreateForm(DesignedForm());
-  form->AddButton(backend::ButtonParams{"Start with Ti", kButton, TFont{}}, [] {});
-  form->Show(backend::kShowNormal);
-  std::this_thread::sleep_for(kSettle);
+  const auto [runs, pacing] = frame_timings::ReadArguments(argc, argv);
+  std::unique_ptr<backend::NativeForm> form = ShowDesignedForm();
 
   Surface& surface = form->ClientSurface();
   TCanvas canvas(surface);
-  canvas.Brush.Color = kBackgroundColor;
-  canvas.Rectangle(kBackgroundRect.Left, kBackgroundRect.Top, kBackgroundRect.Right,
-                   kBackgroundRect.Bottom);
+  PaintBackground(canvas);
   const TRect client = surface.ClientRect();
 
   frame_timings::Figure frame_us, load_us, count_us;

@@ -4,10 +4,8 @@
 //
 // Run it in a folder holding quenla1f.bmp and quenla2f.bmp (500 by 300, 24 bits, a 40-byte info
 // header): quenla_window_floor [RUNS [PACING]].
-#include <algorithm>
-#include <cstdint>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -15,6 +13,7 @@
 #include "animation/leaf_run.h"
 #include "tests/wine/frame_floor.h"
 #include "tests/wine/frame_timings.h"
+#include "vcl/win32/text.h"
 #include "vcl/win32/windows_api.h"
 
 namespace {
@@ -54,8 +53,7 @@ HWND CreateFloorWindow() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
-  const std::int32_t pacing = argc > 2 ? std::max(0, std::atoi(argv[2])) : kPacingSteps;
+  const auto [runs, pacing] = frame_timings::ReadArguments(argc, argv);
   HWND window = CreateFloorWindow();
   MSG message;
   while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
@@ -67,9 +65,7 @@ int main(int argc, char** argv) {
     frame_floor::FloorFrame floor(dc);
     for (int run = 0; run < runs; ++run) {
       for (const LeafSweep& sweep : {kRisingSweep, kFallingSweep}) {
-        const std::wstring name(
-            sweep.picture_file,
-            sweep.picture_file + std::char_traits<char>::length(sweep.picture_file));
+        const std::wstring name = win32::Widen(sweep.picture_file);
         for (std::int32_t i = sweep.first;; i += sweep.step) {
           const auto start = Clock::now();
           if (!floor.Draw(name.c_str(), LeafRect(i))) {

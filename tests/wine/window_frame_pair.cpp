@@ -8,11 +8,9 @@
 // header): quenla_window_pair [RUNS [PACING]]. Each figure is the median over the rounds (runs)
 // of each round's median, with their range; the ratio is each round's, our frame to the floor.
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "animation/leaf_path.h"
@@ -23,6 +21,7 @@
 #include "vcl/backend.h"
 #include "vcl/bitmap.h"
 #include "vcl/canvas.h"
+#include "vcl/win32/text.h"
 #include "vcl/win32/windows_api.h"
 
 namespace {
@@ -30,23 +29,12 @@ namespace {
 using frame_timings::Clock;
 using frame_timings::Microseconds;
 
-constexpr auto kSettle = std::chrono::milliseconds(500);
-
-std::wstring Wide(const char* ascii) {
-  return std::wstring(ascii, ascii + std::char_traits<char>::length(ascii));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
-  const std::int32_t pacing = argc > 2 ? std::max(0, std::atoi(argv[2])) : kPacingSteps;
-  backend::InitializeRuntime();
-  std::unique_ptr<backend::NativeForm> form = backend::CreateForm(DesignedForm());
-  form->AddButton(backend::ButtonParams{"Start with Ti", kDesignedButton, TFont{}}, [] {});
-  form->Show(backend::kShowNormal);
-  std::this_thread::sleep_for(kSettle);
-  HWND window = ::FindWindowW(nullptr, Wide(designed_window::kCaption).c_str());
+  const auto [runs, pacing] = frame_timings::ReadArguments(argc, argv);
+  std::unique_ptr<backend::NativeForm> form = ShowDesignedForm();
+  HWND window = ::FindWindowW(nullptr, win32::Widen(designed_window::kCaption).c_str());
   if (window == nullptr) {
     std::fprintf(stderr, "frame pair: the main window was not found by its caption\n");
     return 1;
@@ -54,18 +42,15 @@ int main(int argc, char** argv) {
 
   Surface& surface = form->ClientSurface();
   TCanvas canvas(surface);
-  canvas.Brush.Color = kBackgroundColor;
-  canvas.Rectangle(kBackgroundRect.Left, kBackgroundRect.Top, kBackgroundRect.Right,
-                   kBackgroundRect.Bottom);
+  PaintBackground(canvas);
   HDC dc = ::GetDC(window);
   frame_timings::Figure floor_us, frame_us;
   std::vector<double> ratios;  // each round's
-  std::vector<double> floor_round, frame_round;
   {
     frame_floor::FloorFrame floor(dc);
     for (int run = 0; run < runs; ++run) {
       for (const LeafSweep& sweep : {kRisingSweep, kFallingSweep}) {
-        const std::wstring name = Wide(sweep.picture_file);
+        const std::wstring name = win32::Widen(sweep.picture_file);
         for (std::int32_t i = sweep.first;; i += sweep.step) {
           for (int turn = 0; turn < 2; ++turn) {
             const bool ours = (turn == 0) == (i % 2 == 0);
@@ -78,19 +63,15 @@ int main(int argc, char** argv) {
               std::fprintf(stderr, "frame pair: cannot read a 500 by 300, 24-bit picture\n");
               return 1;
             }
-            const double us = Microseconds(start, Clock::now());
-            (ours ? frame_us : floor_us).Add(us);
-            (ours ? frame_round : floor_round).push_back(us);
+            (ours ? frame_us : floor_us).Add(Microseconds(start, Clock::now()));
             PacingCount(pacing);
           }
           if (i == sweep.last) break;
         }
       }
-      ratios.push_back(frame_timings::Median(frame_round) / frame_timings::Median(floor_round));
-      floor_round.clear();
-      frame_round.clear();
       floor_us.EndRound();
       frame_us.EndRound();
+      ratios.push_back(frame_us.LastRound() / floor_us.LastRound());
     }
   }
   ::ReleaseDC(window, dc);
