@@ -43,7 +43,9 @@ void AskForDetectableAutoRepeat(Display* display) {
 
 void OpenDisplay() {
   if (fl_display) return;
-  fl_open_display();
+  // Opened here rather than by FLTK, whose own failure is a bare "Can't open display" and whose
+  // select(2) aborts the process on a connection past FD_SETSIZE.
+  fl_open_display(OpenDisplayOrExit());
   ExitWhenDisplayIsLost(fl_display);
   AskForDetectableAutoRepeat(fl_display);
 }
