@@ -12,30 +12,38 @@ export CTEST_PARALLEL_LEVEL := $(JOBS)
 
 all: build
 
-# PACKAGE_LISTS names the lists of scripts/packages/ to install; empty installs them all.
+# Each target installs the lists of scripts/packages/ it needs, its PACKAGE_LISTS, as its recipe's
+# first step: `make build` no Wine and no cross compiler, `make windows` no FLTK. No list named
+# (`make deps`, `make test`) installs them all.
 PACKAGE_LISTS ?=
+INSTALL_DEPS = @bash scripts/install-deps.sh $(PACKAGE_LISTS)
 deps:
-	@bash scripts/install-deps.sh $(PACKAGE_LISTS)
+	$(INSTALL_DEPS)
 
-build: deps
+build: PACKAGE_LISTS = core linux
+build:
+	$(INSTALL_DEPS)
 	cmake --preset native $(CMAKE_FLAGS)
 	cmake --build --preset native
 
 # Every tree on its own, one after the other: each configures, builds and runs its tests.
-test: deps
+test: PACKAGE_LISTS =
+test:
+	$(INSTALL_DEPS)
 	cmake --workflow --preset native
 	cmake --workflow --preset windows
 	cmake --workflow --preset sanitize
 	cmake --preset fuzz -DQUENLA_FUZZ_SECONDS=$(FUZZ_SECONDS) -DQUENLA_FUZZ_JOBS=$(FUZZ_JOBS)
 	cmake --workflow --preset fuzz
 
-# Only what the Linux program and a run on a virtual display need.
-run: PACKAGE_LISTS = core linux
+# Only what the Linux program and a run on a virtual display need: build's lists.
 run: build
 	bash scripts/run.sh $(BUILD)
 
 # The Debian package of the Linux install: $(BUILD)/quenla_<version>_<arch>.deb.
+deb: PACKAGE_LISTS = package
 deb: build
+	$(INSTALL_DEPS)
 	bash scripts/deb.sh $(BUILD)
 
 # The README's pictures (docs/), made again by the off-screen renderer.
@@ -49,17 +57,23 @@ bench: build
 # whole off-screen runs under AddressSanitizer and UBSan.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
-fuzz: deps
+fuzz: PACKAGE_LISTS = core hardening
+fuzz:
+	$(INSTALL_DEPS)
 	cmake --preset fuzz -DQUENLA_FUZZ_SECONDS=$(FUZZ_SECONDS) -DQUENLA_FUZZ_JOBS=$(FUZZ_JOBS)
 	cmake --build --preset fuzz
 	ctest --preset fuzz
 
-sanitize: deps
+sanitize: PACKAGE_LISTS = core hardening
+sanitize:
+	$(INSTALL_DEPS)
 	cmake --workflow --preset sanitize
 
 # The 32-bit Windows program, cross-built with MinGW-w64 with its pictures beside it; `make
 # dist` packs it with its pictures, LICENSE and README.txt into one versioned zip.
-windows: deps
+windows: PACKAGE_LISTS = core windows
+windows:
+	$(INSTALL_DEPS)
 	cmake --preset windows
 	cmake --build --preset windows
 
