@@ -46,7 +46,8 @@ deb: build
 	$(INSTALL_DEPS)
 	bash scripts/deb.sh $(BUILD)
 
-# The README's pictures (docs/), made again by the off-screen renderer.
+# The README's pictures (docs/) made again: the real window under openbox, and a whole run by the
+# off-screen renderer.
 preview: build
 	bash scripts/preview.sh $(BUILD)
 
