@@ -11,7 +11,11 @@ import sys
 
 from PIL import Image, ImageChops
 
-CLIENT_WIDTH = 688
+# The designed window, as the end-to-end harness reads it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "e2e"))
+from quenla_e2e import designed  # noqa: E402
+
+CLIENT_WIDTH = designed.CLIENT_SIZE[0]
 FEWEST_FRAMES = 50
 SHORTEST_MS, LONGEST_MS = 2000, 15000
 
