@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034,SC2154  # sets what the sourcing test uses; it sets test_name
 # The start the tests of an installed tree share (tests/install, tests/package), sourced once
 # `test_name` is set: strict mode, the exit code CTest is told is a skip, the application's id
 # and the Python interpreter as CTest gives them (QUENLA_APPLICATION_ID, QUENLA_PYTHON), a
