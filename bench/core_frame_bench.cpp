@@ -12,14 +12,15 @@
 #include "animation/leaf_path.h"
 #include "animation/leaf_run.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/support/designed_window.h"
 #include "tests/support/temp_dir.h"
 #include "vcl/canvas.h"
 #include "vcl/offscreen/offscreen_window.h"
 
 namespace {
 
-constexpr int kClientWidth = 688;
-constexpr int kClientHeight = 453;
+constexpr int kClientWidth = designed_window::kClientWidth;
+constexpr int kClientHeight = designed_window::kClientHeight;
 constexpr int kRounds = 5;
 
 std::vector<std::uint8_t> LeafSizedPicture() {

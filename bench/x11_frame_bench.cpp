@@ -29,6 +29,7 @@
 #include "animation/leaf_run.h"
 #include "bench/round_stats.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/support/designed_window.h"
 #include "vcl/bitmap.h"
 #include "vcl/canvas.h"
 #include "vcl/fltk/x11_image.h"
@@ -40,10 +41,10 @@
 
 namespace {
 
-constexpr int kClientWidth = 688;
-constexpr int kClientHeight = 453;
-constexpr int kWindowLeft = 192;
-constexpr int kWindowTop = 114;
+constexpr int kClientWidth = designed_window::kClientWidth;
+constexpr int kClientHeight = designed_window::kClientHeight;
+constexpr int kWindowLeft = designed_window::kLeft;
+constexpr int kWindowTop = designed_window::kTop;
 constexpr TColor kFormColor = RGB(240, 240, 240);
 constexpr const char* kPicture = "quenla1f.bmp";
 constexpr std::size_t kBmpHeaderBytes = 54;  // file header and 40-byte info header, no table

@@ -14,10 +14,12 @@ renderer=$build/tests/quenla_render_frames
 for built in "$build/quenla" "$renderer"; do
   [[ -x $built ]] || { echo "preview: $built is not built" >&2; exit 1; }
 done
+source "$root/scripts/python.sh"
+python=$(quenla_python "$build")
 frames=$(mktemp -d)
 trap 'rm -rf "$frames"' EXIT
 (cd "$root/assets" && "$renderer" "$frames" "$every")
 mkdir -p "$root/docs"
-/usr/bin/python3 "$root/scripts/window_shot.py" "$build/quenla" "$root/assets" "$root/docs/window.png"
-/usr/bin/python3 "$root/scripts/make_preview.py" "$frames" "$run_seconds" \
+"$python" "$root/scripts/window_shot.py" "$build/quenla" "$root/assets" "$root/docs/window.png"
+"$python" "$root/scripts/make_preview.py" "$frames" "$run_seconds" \
   "$root/docs/preview.webp" "$root/docs/window-after-run.png"

@@ -4,24 +4,14 @@
 # manual and changelog, the machine-readable copyright, lintian with no error nor warning, and
 # the unpacked command playing a whole run from / on a virtual display.
 #
-# Usage: deb_test.sh BUILD_DIR SOURCE_DIR VERSION
-set -euo pipefail
+# Usage: deb_test.sh BUILD_DIR VERSION
+test_name=deb
+# shellcheck source=tests/support/installed_start.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/installed_start.sh"
 build=$1
-source=$2
-version=$3
-skipped=77
-app_id=org.quenla.Quenla
+version=$2
+require_tools "no package check" dpkg-deb dpkg-shlibdeps lintian
 
-fail() {
-  echo "deb: $*" >&2
-  exit 1
-}
-for tool in dpkg-deb dpkg-shlibdeps lintian; do
-  command -v $tool >/dev/null || { echo "$tool is not installed: no package check"; exit $skipped; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
   fail "cpack failed: $(cat "$work/cpack.log")"
 deb="$work/out/quenla_${version}_$(dpkg --print-architecture).deb"
@@ -70,11 +60,7 @@ grep -qxF 'Exec="/usr/bin/quenla"' "$root/usr/share/applications/$app_id.desktop
 findings=$(lintian "$deb" 2>&1 | grep -E '^[EW]: ' || true)
 [[ -z $findings ]] || fail "lintian: $findings"
 
-for tool in Xvfb xdotool xprop; do
-  command -v $tool >/dev/null || { echo "$tool is not installed: no whole run"; exit $skipped; }
-done
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/$app_id.desktop")
 [[ $wm_class == "$app_id" ]] || fail "the entry's StartupWMClass is \"$wm_class\""
-/usr/bin/python3 "$source/assets/installed_run.py" "$root/usr/share/quenla" "$wm_class" / \
-  "$root/usr/bin/quenla"
+installed_run "$root/usr/share/quenla" "$wm_class" / "$root/usr/bin/quenla"
 echo "deb: $(basename "$deb") checked"

@@ -2,6 +2,7 @@
 
 #include "app/unit1.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/support/designed_window.h"
 #include "tests/support/temp_dir.h"
 #include "vcl/messages.h"
 #include "vcl/offscreen/offscreen_backend.h"
@@ -16,9 +17,15 @@ TEST(ErrorBoxText, APeriodIsAddedAfterCharactersAboveIt) {
       {"Impossible d'ouvrir le fichier quenla1f.bmp",
        "Impossible d'ouvrir le fichier quenla1f.bmp."},
       {"Image bitmap incorrecte", "Image bitmap incorrecte."},
-      {"Code 8", "Code 8."},   {"Quoi?", "Quoi?."},    {"Note:", "Note:."},
-      {"Fini.", "Fini."},      {"Stop!", "Stop!"},     {"(vu)", "(vu)"},
-      {"fin ", "fin "},        {"", ""},               {"-", "-"},
+      {"Code 8", "Code 8."},
+      {"Quoi?", "Quoi?."},
+      {"Note:", "Note:."},
+      {"Fini.", "Fini."},
+      {"Stop!", "Stop!"},
+      {"(vu)", "(vu)"},
+      {"fin ", "fin "},
+      {"", ""},
+      {"-", "-"},
       {"Erreur Win32.  Code : 8.\nEspace insuffisant pour traiter cette commande.",
        "Erreur Win32.  Code : 8.\nEspace insuffisant pour traiter cette commande."},
       {"fen\u00eatre", "fen\u00eatre."},
@@ -31,9 +38,12 @@ TEST(ApplicationTitle, ComesFromTheExecutableName) {
     const char* path;
     const char* title;
   } cases[] = {
-      {"/usr/bin/quenla", "quenla"},          {"C:\\Jeux\\QUENLA.EXE", "Quenla"},
-      {"build-win32/Quenla.exe", "Quenla"},   {"/opt/q/quenla.old.exe", "quenla"},
-      {"./QuenLa", "Quenla"},                 {"quenla", "quenla"},
+      {"/usr/bin/quenla", "quenla"},
+      {"C:\\Jeux\\QUENLA.EXE", "Quenla"},
+      {"build-win32/Quenla.exe", "Quenla"},
+      {"/opt/q/quenla.old.exe", "quenla"},
+      {"./QuenLa", "Quenla"},
+      {"quenla", "quenla"},
   };
   for (const auto& c : cases) EXPECT_EQ(ApplicationTitleFromPath(c.path), c.title) << c.path;
 }
@@ -45,27 +55,30 @@ class MainWindowTest : public ::testing::Test {
   ScopedTempDir dir_;
 };
 
+// TForm1's layout is the window the tools and the end-to-end tests expect (designed_window.h).
 TEST_F(MainWindowTest, TheLayoutBuildsTheWindowAndBindsTheButtonByName) {
+  namespace designed = designed_window;
   TForm1* form = nullptr;
   TApplication application;
   application.CreateForm(form);
   ASSERT_NE(form, nullptr);
-  EXPECT_EQ(form->Caption, "Quenla et une feuille dans le vent");
-  EXPECT_EQ(form->Left, 192);
-  EXPECT_EQ(form->Top, 114);
-  EXPECT_EQ(form->Width, 696);
-  EXPECT_EQ(form->Height, 480);
+  EXPECT_EQ(form->Caption, designed::kCaption);
+  EXPECT_EQ(form->Left, designed::kLeft);
+  EXPECT_EQ(form->Top, designed::kTop);
+  EXPECT_EQ(form->Width, designed::kOuterWidth);
+  EXPECT_EQ(form->Height, designed::kOuterHeight);
   EXPECT_EQ(form->Color, clBtnFace);
   ASSERT_NE(form->Button1, nullptr);
   EXPECT_EQ(form->Button1->Caption, "Start with Ti");
-  EXPECT_EQ(form->Button1->Left, 24);
-  EXPECT_EQ(form->Button1->Top, 24);
-  EXPECT_EQ(form->Button1->Width, 89);
-  EXPECT_EQ(form->Button1->Height, 41);
+  EXPECT_EQ(form->Button1->Left, designed::kButtonLeft);
+  EXPECT_EQ(form->Button1->Top, designed::kButtonTop);
+  EXPECT_EQ(form->Button1->Width, designed::kButtonRight - designed::kButtonLeft);
+  EXPECT_EQ(form->Button1->Height, designed::kButtonBottom - designed::kButtonTop);
   EXPECT_TRUE(static_cast<bool>(form->Button1->OnClick));
   EXPECT_EQ(application.MainForm(), form);
   ASSERT_NE(offscreen::MainWindow(), nullptr);
-  EXPECT_EQ(offscreen::MainWindow()->ClientRect(), (TRect{0, 0, 688, 453}));
+  EXPECT_EQ(offscreen::MainWindow()->ClientRect(),
+            (TRect{0, 0, designed::kClientWidth, designed::kClientHeight}));
 }
 
 TEST_F(MainWindowTest, AFailedRunShowsTheStopBoxThenTheNextClickPlaysAWholeRun) {

@@ -8,22 +8,15 @@
 # is the entry's StartupWMClass.
 #
 # Usage: install_test.sh BUILD_DIR ASSETS_SOURCE_DIR HAVE_PROGRAM(0|1)
-set -euo pipefail
+test_name=install
+# shellcheck source=tests/support/installed_start.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/installed_start.sh"
 build=$1
 assets=$2
 have_program=$3
-skipped=77
-app_id=org.quenla.Quenla
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 prefix="$work/a prefix \$HOME 100%"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-
-fail() {
-  echo "install: $*" >&2
-  exit 1
-}
 
 pictures="$prefix/share/quenla"
 for name in quenla1f.bmp quenla2f.bmp; do
@@ -94,25 +87,16 @@ grep -qF "<id>$app_id</id>" "$metainfo" || fail "the metainfo's id is not $app_i
 grep -qF "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
   fail "the metainfo does not launch $app_id.desktop"
 
-for tool in desktop-file-validate appstreamcli; do
-  if ! command -v $tool >/dev/null; then
-    echo "$tool is not installed: the entry and the metainfo are unchecked"
-    exit $skipped
-  fi
-done
+require_tools "the entry and the metainfo are unchecked" desktop-file-validate appstreamcli
 validation=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate refuses $entry"
 [[ -z $validation ]] || fail "desktop-file-validate is not silent on $entry: $validation"
 appstreamcli validate --no-net "$metainfo" >/dev/null ||
   fail "appstreamcli refuses $metainfo: $(appstreamcli validate --no-net "$metainfo")"
 
 if [[ $have_program == 1 ]]; then
-  for tool in Xvfb xdotool xprop; do
-    command -v $tool >/dev/null || { echo "$tool is not installed: no whole run"; exit $skipped; }
-  done
-  here=$(cd "$(dirname "$0")" && pwd)
   # The window's class must be what the entry says, read from the entry itself.
-  run=(/usr/bin/python3 "$here/installed_run.py" "$pictures" "$(sed -n 's/^StartupWMClass=//p' "$entry")")
-  "${run[@]}" "$work/elsewhere" "$command"
-  "${run[@]}" "$work/elsewhere" ../links/quenla-link
+  wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+  installed_run "$pictures" "$wm_class" "$work/elsewhere" "$command"
+  installed_run "$pictures" "$wm_class" "$work/elsewhere" ../links/quenla-link
 fi
 echo "installed and checked under $prefix"

@@ -26,12 +26,11 @@ import time
 
 from Xlib import X, Xatom, display, error
 
-# The end-to-end harness's display start: bounded, and saying why when Xvfb gives no display.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "tests",
-                                "e2e"))
-from quenla_e2e import xvfb  # noqa: E402
+# The end-to-end harness's display start (bounded, and saying why when Xvfb gives no display)
+# and the designed window, from beside this file.
+from quenla_e2e import designed, xvfb
 
-CAPTION = "Quenla et une feuille dans le vent"
+CAPTION = designed.CAPTION
 TIMEOUT = 30.0
 CREATE_WINDOW, MAP_WINDOW, GRAB_SERVER, UNGRAB_SERVER = 1, 8, 36, 37
 FIRST_RELAY_DISPLAY = 30000  # far above the numbers Xvfb -displayfd picks, from 0 up

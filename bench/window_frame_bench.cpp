@@ -12,8 +12,8 @@
 
 #include "animation/leaf_path.h"
 #include "animation/leaf_run.h"
-#include "tests/wine/designed_form.h"
-#include "tests/wine/frame_timings.h"
+#include "bench/frame_timings.h"
+#include "tests/support/designed_form.h"
 #include "vcl/backend.h"
 #include "vcl/bitmap.h"
 #include "vcl/canvas.h"

@@ -4,9 +4,7 @@ area blank but for the button where the form puts it; the still of the window af
 an animated preview of a whole run at least as wide as the window's client area, lasting a few
 seconds, that ends on the still.
 
-    readme_pictures_test.py DOCS_DIR E2E_DIR
-
-E2E_DIR is the end-to-end harness's folder, whose quenla_e2e reads the designed window.
+    readme_pictures_test.py DOCS_DIR
 """
 
 import os
@@ -16,6 +14,11 @@ import sys
 import numpy
 from PIL import Image, ImageChops
 
+# The designed window, as the end-to-end harness reads it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "e2e"))
+from quenla_e2e import designed, pictures  # noqa: E402
+
+CLIENT_WIDTH = designed.CLIENT_SIZE[0]
 FEWEST_FRAMES = 50
 SHORTEST_MS, LONGEST_MS = 2000, 15000
 
@@ -68,10 +71,9 @@ def main(docs):
     check_first_window(os.path.join(docs, "window.png"), failures)
     still = Image.open(os.path.join(docs, "window-after-run.png")).convert("RGB")
     preview = Image.open(os.path.join(docs, "preview.webp"))
-    client_width = designed.CLIENT_SIZE[0]
-    if still.width < client_width or preview.width < client_width:
+    if still.width < CLIENT_WIDTH or preview.width < CLIENT_WIDTH:
         failures.append("narrower than %d: still %d, preview %d"
-                        % (client_width, still.width, preview.width))
+                        % (CLIENT_WIDTH, still.width, preview.width))
     if not getattr(preview, "is_animated", False) or preview.n_frames < FEWEST_FRAMES:
         failures.append("the preview is not animated over %d frames" % FEWEST_FRAMES)
     durations = frame_durations(os.path.join(docs, "preview.webp"))
@@ -93,8 +95,6 @@ def main(docs):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 2:
         sys.exit(__doc__)
-    sys.path.insert(0, sys.argv[2])
-    from quenla_e2e import designed, pictures
     main(sys.argv[1])

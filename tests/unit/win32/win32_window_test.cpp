@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/support/bmp_writer.h"
-#include "tests/wine/designed_form.h"
+#include "tests/support/designed_form.h"
 #include "vcl/bitmap.h"
 #include "vcl/canvas.h"
 #include "vcl/exception.h"

@@ -21,14 +21,14 @@ constexpr Pixel32 kBlackPixel = 0;
 // exactly 250 by 150 pixels, which a plain rectangle fill can reproduce.
 const std::vector<TColor> kRisingQuadrants{RGB(20, 120, 30), RGB(60, 160, 40), RGB(90, 200, 60),
                                            RGB(10, 80, 20)};
-const std::vector<TColor> kFallingQuadrants{RGB(200, 150, 20), RGB(230, 180, 40),
-                                            RGB(250, 210, 90), RGB(160, 110, 10)};
+const std::vector<TColor> kFallingQuadrants{RGB(200, 150, 20), RGB(230, 180, 40), RGB(250, 210, 90),
+                                            RGB(160, 110, 10)};
 
 // The run, painted independently: the background, then every frame as four filled quadrants.
 class ReferencePainter {
  public:
   ReferencePainter() : pixels_(kClientWidth * kClientHeight, ColorToPixel(kBackgroundColor)) {
-    for (int x = 0; x < kClientWidth; ++x) pixels_[x] = kBlackPixel;  // top line
+    for (int x = 0; x < kClientWidth; ++x) pixels_[x] = kBlackPixel;                  // top line
     for (int y = 0; y < kClientHeight; ++y) pixels_[y * kClientWidth] = kBlackPixel;  // left line
   }
   void PaintSweep(const LeafSweep& sweep, const std::vector<TColor>& quadrants) {

@@ -1,6 +1,7 @@
 // Per-frame timings of the frame benchmarks, kept round by round: a round is one whole run of
 // both sweeps. Each figure is printed as the median over the rounds of each round's median, with
-// the range of those medians, so that one slow round shows as a range and not as a shift.
+// the range of those medians, so that one slow round shows as a range and not as a shift. The
+// median is the other benchmarks' (bench/round_stats.h): of an even count, the middle pair's mean.
 #pragma once
 
 #include <algorithm>
@@ -11,20 +12,15 @@
 #include <vector>
 
 #include "animation/leaf_run.h"
+#include "bench/round_stats.h"
 
 namespace frame_timings {
 
 using Clock = std::chrono::steady_clock;
+using ::Median;
 
 inline double Microseconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::micro>(to - from).count();
-}
-
-inline double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
 }
 
 // The frame benchmarks' arguments: [RUNS [PACING]], one run and the run's own pacing by default.

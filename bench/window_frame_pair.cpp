@@ -1,4 +1,4 @@
-// The Windows program's frame and the least a Win32 frame can do (tests/wine/frame_floor.h),
+// The Windows program's frame and the least a Win32 frame can do (bench/frame_floor.h),
 // frame by frame in one process, on the program's own main window: for every frame value of
 // both sweeps, one frame of each, in turns (which goes first alternates), each followed by the
 // pacing count as in a run. Whatever slows the processor or the memory for a while slows both
@@ -15,9 +15,9 @@
 
 #include "animation/leaf_path.h"
 #include "animation/leaf_run.h"
-#include "tests/wine/designed_form.h"
-#include "tests/wine/frame_floor.h"
-#include "tests/wine/frame_timings.h"
+#include "bench/frame_floor.h"
+#include "bench/frame_timings.h"
+#include "tests/support/designed_form.h"
 #include "vcl/backend.h"
 #include "vcl/bitmap.h"
 #include "vcl/canvas.h"

@@ -1,4 +1,4 @@
-// The least a Win32 frame can do (tests/wine/frame_floor.h), on a window of the main window's
+// The least a Win32 frame can do (bench/frame_floor.h), on a window of the main window's
 // client size, the pacing count between frames, timed in place, as in a run. The floor the Windows
 // program's frame is measured against (scripts/windows-bench.sh).
 //
@@ -11,8 +11,9 @@
 
 #include "animation/leaf_path.h"
 #include "animation/leaf_run.h"
-#include "tests/wine/frame_floor.h"
-#include "tests/wine/frame_timings.h"
+#include "bench/frame_floor.h"
+#include "bench/frame_timings.h"
+#include "tests/support/designed_window.h"
 #include "vcl/win32/text.h"
 #include "vcl/win32/windows_api.h"
 
@@ -21,10 +22,10 @@ namespace {
 using frame_timings::Clock;
 using frame_timings::Microseconds;
 
-constexpr int kClientWidth = 688;
-constexpr int kClientHeight = 453;
-constexpr int kWindowLeft = 192;
-constexpr int kWindowTop = 114;
+constexpr int kClientWidth = designed_window::kClientWidth;
+constexpr int kClientHeight = designed_window::kClientHeight;
+constexpr int kWindowLeft = designed_window::kLeft;
+constexpr int kWindowTop = designed_window::kTop;
 constexpr auto kSettle = std::chrono::milliseconds(500);
 
 LRESULT CALLBACK FloorWindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {

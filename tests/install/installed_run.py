@@ -17,13 +17,14 @@ import subprocess
 import sys
 import tempfile
 
-# The end-to-end harness's display start and waits, bounded and with their messages.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "tests",
-                                "e2e"))
-from quenla_e2e import waits, xvfb  # noqa: E402
+# The end-to-end harness's display start and waits, bounded and with their messages, and the
+# designed window.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "e2e"))
+from quenla_e2e import designed, waits, xvfb  # noqa: E402
 
-CAPTION = "Quenla et une feuille dans le vent"
-BUTTON_CENTRE = (68, 44)  # client pixels: the middle of the button at 24, 24 .. 113, 65
+CAPTION = designed.CAPTION
+BUTTON_CENTRE = ((designed.BUTTON[0] + designed.BUTTON[2]) // 2,  # client pixels
+                 (designed.BUTTON[1] + designed.BUTTON[3]) // 2)
 WHOLE_RUN_OPENS = 5001 + 4501
 TIMEOUT = 120.0
 IN_OPEN = 0x20
