@@ -35,7 +35,7 @@ class Desktop:
 
 def framed_and_idle(screen, program):
     """The frame around the program's window once the window, its client area and its button
-    are shown and the program waits for input; None before."""
+    are shown, the window has the focus and the program waits for input; None before."""
     if program.poll() is not None:
         raise SystemExit("window shot: the program exited with %d" % program.returncode)
     window = screen.find_named(designed.CAPTION)
@@ -43,6 +43,9 @@ def framed_and_idle(screen, program):
         return None
     frame = screen.frame_of(window)
     if frame.id == window.id or not screen.mapped(frame):
+        return None
+    # Focused, as a new window is: its title bar drawn as the active one's.
+    if screen.cardinals(screen.root, "_NET_ACTIVE_WINDOW") != [window.id]:
         return None
     clients = window.query_tree().children
     if not clients or not clients[0].query_tree().children:
@@ -71,7 +74,8 @@ def main(program_path, pictures_dir, out):
         try:
             desktop = Desktop(scratch, name)
             with window_manager.openbox(desktop), window_manager.Screen(desktop) as screen:
-                program = subprocess.Popen([os.path.abspath(program_path)], cwd=pictures_dir, env=desktop.env)
+                program = subprocess.Popen([os.path.abspath(program_path)], cwd=pictures_dir,
+                                           env=desktop.env)
                 try:
                     frame = wait_for(lambda: framed_and_idle(screen, program),
                                      "the window framed, painted and idle", SHORT_TIMEOUT)

@@ -34,7 +34,7 @@ while IFS=';' read -r target needed unwanted; do
     grep -qxF "$package" <<<"$got" || fail "make $target would not install $package"
   done
   bad=$(grep -E "$unwanted" <<<"$got" || true)
-  [[ -z $bad ]] || fail "make $target would install: $(echo $bad)"
+  [[ -z $bad ]] || fail "make $target would install: $(tr "\n" " " <<<"$bad")"
   echo "package lists: make $target installs $(wc -l <<<"$got") packages"
 done <<EOF
 build;g++ cmake libfltk1.3-dev libx11-dev libxext-dev xvfb python3;$windows_only|$clang
