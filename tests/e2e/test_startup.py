@@ -18,7 +18,11 @@ ABSENT_DISPLAY = ":9999"  # no server listens there (Xvfb's numbers here start l
 
 
 def open_inherited(count):
-    """Opens descriptors 3 to 3 + count - 1 on /dev/null, kept open across exec."""
+    """In the child, before exec: opens descriptors 3 to 3 + count - 1 on /dev/null, kept open
+    across exec, the limit raised so that all of them fit with room for the program's own."""
+    _, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    wanted = count + FD_SETSIZE
+    resource.setrlimit(resource.RLIMIT_NOFILE, (wanted, max(hard, wanted)))
     null = os.open(os.devnull, os.O_RDONLY)
     for fd in range(3, 3 + count):
         if fd != null:
@@ -33,17 +37,10 @@ def run_to_exit(stage, environment, inherited=0):
     """Runs the program to its end in the stage's folder with `environment`, `inherited`
     descriptors open (on /dev/null, from 3 up) besides the standard ones; its exit code and
     what it wrote."""
-    def inherit_descriptors():
-        # In the child, before exec: the limit raised so that all of them fit.
-        _, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
-        wanted = inherited + FD_SETSIZE
-        resource.setrlimit(resource.RLIMIT_NOFILE, (wanted, max(hard, wanted)))
-        open_inherited(inherited)
-
     done = subprocess.run([linux.tool("QUENLA_BIN")], cwd=stage.folder, env=environment,
                           stdin=subprocess.DEVNULL, capture_output=True, text=True,
                           timeout=SHORT_TIMEOUT, close_fds=False,
-                          preexec_fn=inherit_descriptors if inherited else None)
+                          preexec_fn=(lambda: open_inherited(inherited)) if inherited else None)
     return done.returncode, done.stderr
 
 
@@ -80,12 +77,10 @@ class ManyDescriptorsProgram(linux.LinuxProgram):
     INHERITED = FD_SETSIZE - 3 - 8
 
     def launch(self, command):
-        def inherit_descriptors():
-            open_inherited(self.INHERITED)
-
         self.process = subprocess.Popen(command, cwd=self.stage.folder, env=self.env,
                                         stdout=self._log, stderr=subprocess.STDOUT,
-                                        close_fds=False, preexec_fn=inherit_descriptors)
+                                        close_fds=False,
+                                        preexec_fn=lambda: open_inherited(self.INHERITED))
         self.pid = self.process.pid
 
 
