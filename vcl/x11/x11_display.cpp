@@ -1,10 +1,12 @@
-#include "vcl/fltk/x11_display.h"
+#include "vcl/x11/x11_display.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+namespace x11 {
 
 namespace {
 
@@ -50,3 +52,5 @@ int DisplayPixelsPerInch(Display* display) {
   return static_cast<int>(
       std::lround(DisplayHeight(display, screen) * kMillimetresPerInch / millimetres));
 }
+
+}  // namespace x11
