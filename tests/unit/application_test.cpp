@@ -16,9 +16,15 @@ TEST(ErrorBoxText, APeriodIsAddedAfterCharactersAboveIt) {
       {"Impossible d'ouvrir le fichier quenla1f.bmp",
        "Impossible d'ouvrir le fichier quenla1f.bmp."},
       {"Image bitmap incorrecte", "Image bitmap incorrecte."},
-      {"Code 8", "Code 8."},   {"Quoi?", "Quoi?."},    {"Note:", "Note:."},
-      {"Fini.", "Fini."},      {"Stop!", "Stop!"},     {"(vu)", "(vu)"},
-      {"fin ", "fin "},        {"", ""},               {"-", "-"},
+      {"Code 8", "Code 8."},
+      {"Quoi?", "Quoi?."},
+      {"Note:", "Note:."},
+      {"Fini.", "Fini."},
+      {"Stop!", "Stop!"},
+      {"(vu)", "(vu)"},
+      {"fin ", "fin "},
+      {"", ""},
+      {"-", "-"},
       {"Erreur Win32.  Code : 8.\nEspace insuffisant pour traiter cette commande.",
        "Erreur Win32.  Code : 8.\nEspace insuffisant pour traiter cette commande."},
       {"fen\u00eatre", "fen\u00eatre."},
@@ -31,9 +37,12 @@ TEST(ApplicationTitle, ComesFromTheExecutableName) {
     const char* path;
     const char* title;
   } cases[] = {
-      {"/usr/bin/quenla", "quenla"},          {"C:\\Jeux\\QUENLA.EXE", "Quenla"},
-      {"build-win32/Quenla.exe", "Quenla"},   {"/opt/q/quenla.old.exe", "quenla"},
-      {"./QuenLa", "Quenla"},                 {"quenla", "quenla"},
+      {"/usr/bin/quenla", "quenla"},
+      {"C:\\Jeux\\QUENLA.EXE", "Quenla"},
+      {"build-win32/Quenla.exe", "Quenla"},
+      {"/opt/q/quenla.old.exe", "quenla"},
+      {"./QuenLa", "Quenla"},
+      {"quenla", "quenla"},
   };
   for (const auto& c : cases) EXPECT_EQ(ApplicationTitleFromPath(c.path), c.title) << c.path;
 }
@@ -64,8 +73,8 @@ TEST_F(MainWindowTest, TheLayoutBuildsTheWindowAndBindsTheButtonByName) {
   EXPECT_EQ(form->Button1->Height, 41);
   EXPECT_TRUE(static_cast<bool>(form->Button1->OnClick));
   EXPECT_EQ(application.MainForm(), form);
-  ASSERT_NE(offscreen::MainWindow(), nullptr);
-  EXPECT_EQ(offscreen::MainWindow()->ClientRect(), (TRect{0, 0, 688, 453}));
+  ASSERT_NE(offscreen::LatestFormWindow(), nullptr);
+  EXPECT_EQ(offscreen::LatestFormWindow()->ClientRect(), (TRect{0, 0, 688, 453}));
 }
 
 TEST_F(MainWindowTest, AFailedRunShowsTheStopBoxThenTheNextClickPlaysAWholeRun) {
@@ -73,7 +82,7 @@ TEST_F(MainWindowTest, AFailedRunShowsTheStopBoxThenTheNextClickPlaysAWholeRun) 
   TForm1* form = nullptr;
   TApplication application;
   application.CreateForm(form);
-  OffscreenWindow* window = offscreen::MainWindow();
+  offscreen::OffscreenWindow* window = offscreen::LatestFormWindow();
 
   offscreen::QueueClick();
   backend::RunMessageLoop();
@@ -105,7 +114,7 @@ TEST_F(MainWindowTest, AtAnotherScreenDensityOnlyTheButtonFollowsTheFont) {
   EXPECT_EQ(form->Button1->Height, 63);  // 41 * 20 / 13
   EXPECT_EQ(form->Width, 696);
   EXPECT_EQ(form->Height, 480);
-  EXPECT_EQ(offscreen::MainWindow()->ClientRect(), (TRect{0, 0, 688, 453}));
+  EXPECT_EQ(offscreen::LatestFormWindow()->ClientRect(), (TRect{0, 0, 688, 453}));
 }
 
 TEST_F(MainWindowTest, OnlyMaximisedAndMinimisedStartCommandsAreHonoured) {
