@@ -46,8 +46,9 @@ void KeepContentsOnResize(const Fl_Window& window) {
 // (its StartupWMClass). FLTK makes the instance name and the class from one string, the class
 // capitalised, hence Xlib's own call, made once the window exists.
 void SetApplicationClass(const Fl_Window& window) {
-  static char name[] = "quenla";
-  static char app_class[sizeof leaf_art::kApplicationId];
+  // Xlib takes the names as char* and copies them into the property.
+  char name[] = "quenla";
+  char app_class[sizeof leaf_art::kApplicationId];
   std::copy(std::begin(leaf_art::kApplicationId), std::end(leaf_art::kApplicationId), app_class);
   XClassHint hint{name, app_class};
   XSetClassHint(fl_display, fl_xid(&window), &hint);

@@ -6,13 +6,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "vcl/backend.h"
+
 namespace x11 {
 
 namespace {
 
 constexpr int kExitDisplayLost = 1;
 constexpr double kMillimetresPerInch = 25.4;
-constexpr int kFallbackPixelsPerInch = 96;
 constexpr std::string_view kXftDpi = "Xft.dpi:";
 
 int OnDisplayLost(Display*) {
@@ -48,7 +49,7 @@ int DisplayPixelsPerInch(Display* display) {
     if (auto dpi = XftDpiFromResources(resources)) return *dpi;
   const int screen = DefaultScreen(display);
   const int millimetres = DisplayHeightMM(display, screen);
-  if (millimetres <= 0) return kFallbackPixelsPerInch;
+  if (millimetres <= 0) return kDesignPixelsPerInch;
   return static_cast<int>(
       std::lround(DisplayHeight(display, screen) * kMillimetresPerInch / millimetres));
 }
