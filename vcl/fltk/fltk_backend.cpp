@@ -43,10 +43,6 @@ namespace {
 
 constexpr int kAtom32 = 32;
 
-Fl_Color ToFlColor(TColor color) {
-  return fl_rgb_color(GetRValue(color), GetGValue(color), GetBValue(color));
-}
-
 // The nearest FLTK face: every layout font is a sans serif one.
 Fl_Font FaceOf(const TFont&) { return FL_HELVETICA; }
 // A negative height is the character height in pixels; a positive one includes the internal

@@ -15,6 +15,11 @@
 
 namespace fltk {
 
+// A plain TColor as FLTK takes it.
+inline Fl_Color ToFlColor(TColor color) {
+  return fl_rgb_color(GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
 // The push button: left mouse button, Space, or Enter without modifiers while focused. Enter
 // clicks on every key-down, auto-repeats included; Space clicks once per press, when it is let
 // go with the focus still here.

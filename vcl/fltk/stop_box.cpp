@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "vcl/types.h"
+#include "vcl/fltk/fltk_main_window.h"
 #include "vcl/x11/window_title.h"
 
 namespace fltk {
@@ -28,8 +28,7 @@ constexpr Fl_Font kTextFont = FL_HELVETICA;
 constexpr int kCrossInset = 10;  // of the icon's white cross, from the icon's edge
 constexpr int kCrossWidth = 3;
 const Fl_Color kStopRed = fl_rgb_color(200, 0, 0);
-const Fl_Color kBoxFace = fl_rgb_color(GetRValue(kButtonFaceColor), GetGValue(kButtonFaceColor),
-                                       GetBValue(kButtonFaceColor));
+const Fl_Color kBoxFace = ToFlColor(kButtonFaceColor);
 
 // The stop icon: a red disc with a white cross.
 class StopIcon : public Fl_Widget {
