@@ -1,6 +1,7 @@
 // A form as a Win32 top-level window: class background in the form colour, children clipped,
 // push buttons with the layout's font, scroll bars when the client area gets smaller than the
-// controls' extent.
+// controls' extent. The first one created, while it lives, is the main window that owns the
+// stop box.
 #pragma once
 
 #include <functional>
