@@ -26,6 +26,10 @@ constexpr TColor RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return TColor{r} | (TColor{g} << 8) | (TColor{b} << 16);
 }
 
+// The button face of a light desktop, Windows's own by default: what clBtnFace is where the
+// system does not give it (the FLTK and the off-screen windows).
+inline constexpr TColor kButtonFaceColor = RGB(240, 240, 240);
+
 // Swaps red and blue: a plain (non-system) TColor to a frame-buffer pixel and back.
 constexpr Pixel32 ColorToPixel(TColor c) {
   return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);

@@ -9,8 +9,6 @@ namespace win32 {
 
 namespace {
 
-// Maximum depth, in bits per pixel, of a palette display.
-constexpr int kPaletteDisplayMaxBits = 8;
 constexpr WORD kStagingBits = 32;
 // The most bytes of a band of packed rows (see MaxBlockRows).
 constexpr std::size_t kBandBytes = std::size_t{128} << 10;

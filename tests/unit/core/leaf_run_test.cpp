@@ -54,16 +54,16 @@ class ReferencePainter {
 };
 
 // Records the area and first pixel of every block the run pushes.
-class RecordingWindow : public OffscreenWindow {
+class RecordingWindow : public offscreen::OffscreenWindow {
  public:
-  using OffscreenWindow::OffscreenWindow;
+  using offscreen::OffscreenWindow::OffscreenWindow;
   struct Push {
     TRect area;
     Pixel32 first;
   };
   void Present(const PixelBlock& block) override {
     pushes.push_back({block.area, block.pixels[0]});
-    OffscreenWindow::Present(block);
+    offscreen::OffscreenWindow::Present(block);
   }
   std::vector<Push> pushes;
 };
@@ -75,7 +75,7 @@ class LeafRunTest : public ::testing::Test {
     WriteFile(kFallingSweep.picture_file, MakeBmp24(2, 2, kFallingQuadrants));
   }
   // Every pixel outside the button, against the reference.
-  void ExpectMatches(const OffscreenWindow& window, const ReferencePainter& reference) {
+  void ExpectMatches(const offscreen::OffscreenWindow& window, const ReferencePainter& reference) {
     int mismatches = 0;
     for (int y = 0; y < kClientHeight; ++y)
       for (int x = 0; x < kClientWidth; ++x)
@@ -109,7 +109,7 @@ TEST_F(LeafRunTest, AWholeRunLeavesTheBackgroundItsLinesAndTheTrailOfEveryFrame)
   EXPECT_EQ(window_.At(0, 452), kBlackPixel);
   EXPECT_EQ(window_.At(1, 452), ColorToPixel(kBackgroundColor));
   EXPECT_EQ(window_.At(687, 0), kBlackPixel);
-  EXPECT_EQ(window_.At(30, 30), ColorToPixel(RGB(240, 240, 240)));
+  EXPECT_EQ(window_.At(30, 30), ColorToPixel(kButtonFaceColor));
 }
 
 TEST_F(LeafRunTest, FramesArePushedInOrderWithTheCornerFrameTwiceAndTheLastOneCut) {
@@ -168,7 +168,7 @@ TEST_F(LeafRunTest, NoDrawingContextStopsTheRunBeforeAnything) {
     EXPECT_EQ(error.Message(),
               "Erreur \u00e0 la cr\u00e9ation du contexte p\u00e9riph\u00e9rique fen\u00eatre");
   }
-  EXPECT_EQ(window_.At(5, 5), ColorToPixel(RGB(240, 240, 240)));
+  EXPECT_EQ(window_.At(5, 5), ColorToPixel(kButtonFaceColor));
 }
 
 TEST_F(LeafRunTest, APictureChangedDuringARunIsReadAgainEveryFrame) {

@@ -1,4 +1,4 @@
-#include "vcl/fltk/frame_extents.h"
+#include "vcl/x11/frame_extents.h"
 
 #include <X11/Xatom.h>
 #include <poll.h>
@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+
+namespace x11 {
 
 namespace {
 
@@ -134,3 +136,5 @@ ClientPlacement PlaceClient(int left, int top, int width, int height,
           std::max(width - frame->left - frame->right, kSmallestSize),
           std::max(height - frame->top - frame->bottom, kSmallestSize)};
 }
+
+}  // namespace x11

@@ -11,7 +11,14 @@
 #include <functional>
 
 #include "vcl/backend.h"
-#include "vcl/fltk/frame_extents.h"
+#include "vcl/x11/frame_extents.h"
+
+namespace fltk {
+
+// A plain TColor as FLTK takes it.
+inline Fl_Color ToFlColor(TColor color) {
+  return fl_rgb_color(GetRValue(color), GetGValue(color), GetBValue(color));
+}
 
 // The push button: left mouse button, Space, or Enter without modifiers while focused. Enter
 // clicks on every key-down, auto-repeats included; Space clicks once per press, when it is let
@@ -43,11 +50,11 @@ class ClientArea : public Fl_Window {
   void RepaintAll();
 };
 
-class MainWindow : public Fl_Window {
+class FltkMainWindow : public Fl_Window {
  public:
   // The window at `placement`: its client area's place and size on the screen.
-  MainWindow(const backend::FormParams& params, const ClientPlacement& placement,
-             Fl_Color form_color);
+  FltkMainWindow(const backend::FormParams& params, const x11::ClientPlacement& placement,
+                 Fl_Color form_color);
 
   LayoutButton& AddButton(const backend::ButtonParams& params, Fl_Color form_color);
   ClientArea& Client() { return *client_; }
@@ -74,3 +81,5 @@ class MainWindow : public Fl_Window {
   TRect button_bounds_;
   std::function<void(int, int)> client_listener_;
 };
+
+}  // namespace fltk

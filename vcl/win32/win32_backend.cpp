@@ -1,37 +1,35 @@
 // The window services of vcl/backend.h on the Win32 API.
+//
+// What it implements, and where it differs from the FLTK and off-screen backends:
+// - Forms: a Win32MainWindow, a top-level window of a class registered per form colour, with
+//   real push buttons and the system's scroll bars. Frames go to the client area through a
+//   win32::WindowSurface (a DIB section copied 1:1).
+// - Colours: system colours (clBtnFace...) are the system's own, asked at drawing time.
+// - Fonts: the layout's font by name, charset and height (CreateFontW), the same for the
+//   buttons and for measuring text.
+// - The start-up show command is the one the process was started with (STARTUPINFO).
+// - The screen density is the screen's LOGPIXELSY, kDesignPixelsPerInch when there is no
+//   screen to ask.
+// - Palette displays get the picture averaged by the system (HALFTONE) onto its palette.
+// - The stop box is the system's message box, owned by the main window while it lives.
+// - The runtime set-up puts the x87 unit in extended precision (vcl/fpu.h); the program's
+//   memory comes from a heap of its own (program_heap.cpp).
+// - The message loop runs until WM_QUIT, which closing the main window posts.
 #include <string>
 
 #include "vcl/backend.h"
-#include "vcl/exception.h"
+#include "vcl/fpu.h"
 #include "vcl/unicode.h"
-#include "vcl/win32/fpu.h"
-#include "vcl/win32/main_window.h"
 #include "vcl/win32/text.h"
+#include "vcl/win32/win32_main_window.h"
 #include "vcl/win32/windows_api.h"
-
-namespace {
-
-// The first form created is the main window: the owner of the stop box.
-HWND main_window = nullptr;
-
-class TrackedMainWindow : public win32::MainWindow {
- public:
-  using MainWindow::MainWindow;
-  ~TrackedMainWindow() override {
-    if (main_window == Handle()) main_window = nullptr;
-  }
-};
-
-}  // namespace
 
 namespace backend {
 
-void InitializeRuntime() { win32::SetExtendedPrecision(); }
+void InitializeRuntime() { fpu::SetExtendedPrecision(); }
 
 std::unique_ptr<NativeForm> CreateForm(const FormParams& params) {
-  auto form = std::make_unique<TrackedMainWindow>(params);
-  if (main_window == nullptr) main_window = form->Handle();
-  return form;
+  return std::make_unique<win32::Win32MainWindow>(params);
 }
 
 void RunMessageLoop() {
@@ -47,6 +45,7 @@ void ShowStopBox(const std::string& caption, const std::string& text) {
   const std::wstring wide_caption = win32::Widen(caption);
   const std::wstring wide_text = win32::Widen(text);
   // Owned by the main window, the box disables it while it is up and gives it back the focus.
+  const HWND main_window = win32::State().main_window;
   const HWND owner = (main_window != nullptr && ::IsWindow(main_window)) ? main_window : nullptr;
   ::MessageBoxW(owner, wide_text.c_str(), wide_caption.c_str(), MB_OK | MB_ICONSTOP);
 }
@@ -75,14 +74,13 @@ int StartupShowCommand() {
 
 int ScreenPixelsPerInch() {
   win32::WindowDC screen(nullptr);
-  constexpr int kDesignPixelsPerInch = 96;
   return screen ? ::GetDeviceCaps(screen.get(), LOGPIXELSY) : kDesignPixelsPerInch;
 }
 
 int MeasureTextHeight(const TFont& font) {
   win32::WindowDC screen(nullptr);
   if (!screen) return 0;
-  win32::GdiObject<HFONT> handle = win32::MainWindow::CreateLayoutFont(font);
+  win32::GdiObject<HFONT> handle = win32::Win32MainWindow::CreateLayoutFont(font);
   if (!handle) return 0;
   win32::Selection selected(screen.get(), handle.get());
   SIZE extent{};

@@ -1,6 +1,8 @@
-#include "vcl/fltk/x11_image.h"
+#include "vcl/x11/display_image.h"
 
 #include <utility>
+
+namespace x11 {
 
 namespace {
 
@@ -19,19 +21,19 @@ Bool IsCompletionOf(Display*, XEvent* event, XPointer arg) {
 
 bool DisplayOffersSharedImages(Display* display) { return XShmQueryExtension(display) == True; }
 
-X11Image::X11Image(Display* display, bool shared) : display_(display), shared_(shared) {}
+DisplayImage::DisplayImage(Display* display, bool shared) : display_(display), shared_(shared) {}
 
-void X11Image::Adopt(XImage* image) {
+void DisplayImage::Adopt(XImage* image) {
   image_ = image;
   made_width_ = image->width;
   made_height_ = image->height;
 }
 
-std::unique_ptr<X11Image> X11Image::CreateShared(Display* display, Visual* visual, int depth,
-                                                 int width, int height) {
+std::unique_ptr<DisplayImage> DisplayImage::CreateShared(Display* display, Visual* visual,
+                                                         int depth, int width, int height) {
   if (!DisplayOffersSharedImages(display)) return nullptr;
   // The image keeps a pointer to its segment record: the record lives in the object.
-  std::unique_ptr<X11Image> result(new X11Image(display, true));
+  std::unique_ptr<DisplayImage> result(new DisplayImage(display, true));
   XShmSegmentInfo& segment = result->segment_;
   XImage* image =
       XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment,
@@ -49,20 +51,20 @@ std::unique_ptr<X11Image> X11Image::CreateShared(Display* display, Visual* visua
   return result;
 }
 
-std::unique_ptr<X11Image> X11Image::CreatePlain(Display* display, Visual* visual, int depth,
-                                                int width, int height) {
+std::unique_ptr<DisplayImage> DisplayImage::CreatePlain(Display* display, Visual* visual, int depth,
+                                                        int width, int height) {
   XImage* image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
                                static_cast<unsigned>(width), static_cast<unsigned>(height),
                                BitmapPad(display), 0);
   if (!image) return nullptr;
-  std::unique_ptr<X11Image> result(new X11Image(display, false));
+  std::unique_ptr<DisplayImage> result(new DisplayImage(display, false));
   result->Adopt(image);
   result->plain_pixels_.resize(static_cast<std::size_t>(image->bytes_per_line) * image->height);
   image->data = reinterpret_cast<char*>(result->plain_pixels_.data());
   return result;
 }
 
-X11Image::~X11Image() {
+DisplayImage::~DisplayImage() {
   if (!image_) return;  // never made: nothing attached, nothing to free
   if (shared_) {
     WaitUntilRead();
@@ -73,7 +75,7 @@ X11Image::~X11Image() {
   XDestroyImage(image_);
 }
 
-void X11Image::LayOut(int width, int height) {
+void DisplayImage::LayOut(int width, int height) {
   // The padding Xlib made the image with, and the one the server reads a shared image at.
   const int pad = image_->bitmap_pad;
   image_->width = width;
@@ -81,7 +83,7 @@ void X11Image::LayOut(int width, int height) {
   image_->bytes_per_line = (width * image_->bits_per_pixel + pad - 1) / pad * (pad / 8);
 }
 
-void X11Image::Put(Drawable drawable, GC gc, int x, int y, int width, int height) {
+void DisplayImage::Put(Drawable drawable, GC gc, int x, int y, int width, int height) {
   if (shared_) {
     XShmPutImage(display_, drawable, gc, image_, 0, 0, x, y, static_cast<unsigned>(width),
                  static_cast<unsigned>(height), True);
@@ -92,7 +94,7 @@ void X11Image::Put(Drawable drawable, GC gc, int x, int y, int width, int height
   }
 }
 
-void X11Image::WaitUntilRead() {
+void DisplayImage::WaitUntilRead() {
   if (!being_read_) return;
   CompletionOf wanted{completion_type_, segment_.shmseg};
   XEvent event;
@@ -100,3 +102,5 @@ void X11Image::WaitUntilRead() {
   XIfEvent(display_, &event, IsCompletionOf, reinterpret_cast<XPointer>(&wanted));
   being_read_ = false;
 }
+
+}  // namespace x11

@@ -1,8 +1,10 @@
-#include "vcl/fltk/pixel_format.h"
+#include "vcl/x11/pixel_format.h"
 
 #include <bit>
 #include <stdexcept>
 #include <utility>
+
+namespace x11 {
 
 namespace {
 
@@ -59,3 +61,5 @@ bool IsNearerWhite(Pixel32 pixel) {
   const std::uint32_t r = (pixel >> 16) & 0xFFu, g = (pixel >> 8) & 0xFFu, b = pixel & 0xFFu;
   return (299 * r + 587 * g + 114 * b) >= 1000u * 128u;
 }
+
+}  // namespace x11

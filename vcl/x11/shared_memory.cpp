@@ -1,4 +1,4 @@
-#include "vcl/fltk/shared_memory.h"
+#include "vcl/x11/shared_memory.h"
 
 #include <X11/Xlib-xcb.h>
 #include <sys/ipc.h>
@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <memory>
 #include <utility>
+
+namespace x11 {
 
 namespace {
 
@@ -59,11 +61,20 @@ bool ServerAttachesFiles(xcb_connection_t* connection) {
                      (version->major_version == 1 && version->minor_version >= kFilePassingMinor));
 }
 
-// Errors raised while attaching a segment: a remote display refuses it asynchronously, so the
-// attach is tried under a handler of our own and the answer fetched with XSync.
-int g_attach_error = 0;
+// What the library keeps between calls. A remote display refuses a segment asynchronously, so
+// the attach is tried under an error handler of our own and the answer fetched with XSync; Xlib
+// gives a handler nothing of ours to write to, hence a record for the process.
+struct State {
+  int attach_error = 0;  // the last error raised while attaching a segment
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
 int RecordAttachError(Display*, XErrorEvent* event) {
-  g_attach_error = event->error_code;
+  state().attach_error = event->error_code;
   return 0;
 }
 
@@ -126,12 +137,12 @@ SharedMemory AttachSegment(Display* display, std::size_t bytes, XShmSegmentInfo&
   segment.shmaddr = static_cast<char*>(address);
   segment.readOnly = False;
   XSync(display, False);
-  g_attach_error = 0;
+  state().attach_error = 0;
   XErrorHandler previous = XSetErrorHandler(RecordAttachError);
   const Status attached = XShmAttach(display, &segment);
   XSync(display, False);
   XSetErrorHandler(previous);
-  if (!attached || g_attach_error != 0) return {};
+  if (!attached || state().attach_error != 0) return {};
   return memory;
 }
 
@@ -141,3 +152,5 @@ SharedMemory AttachSharedMemory(Display* display, std::size_t bytes, XShmSegment
   }
   return AttachSegment(display, bytes, segment);
 }
+
+}  // namespace x11

@@ -1,10 +1,13 @@
 // A form as a Win32 top-level window: class background in the form colour, children clipped,
 // push buttons with the layout's font, scroll bars when the client area gets smaller than the
-// controls' extent.
+// controls' extent. The first one created, while it lives, is the main window that owns the
+// stop box.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "vcl/backend.h"
@@ -14,13 +17,23 @@
 
 namespace win32 {
 
-class MainWindow : public backend::NativeForm {
+// Everything the backend keeps for the process beyond its windows: Win32 gives a window
+// procedure nothing of ours but the window's own data.
+struct BackendState {
+  HWND main_window = nullptr;  // the first form's window while it lives: the stop box's owner
+  WNDPROC button_class_proc = nullptr;  // the BUTTON class's own, beneath the buttons' subclass
+  // The form classes registered so far, one per form colour, kept for the process.
+  std::vector<std::pair<TColor, std::wstring>> form_classes;
+};
+BackendState& State();
+
+class Win32MainWindow : public backend::NativeForm {
  public:
   // Creates the window, hidden. Raises EOutOfResources when the system refuses it.
-  explicit MainWindow(const backend::FormParams& params);
-  MainWindow(const MainWindow&) = delete;
-  MainWindow& operator=(const MainWindow&) = delete;
-  ~MainWindow() override;
+  explicit Win32MainWindow(const backend::FormParams& params);
+  Win32MainWindow(const Win32MainWindow&) = delete;
+  Win32MainWindow& operator=(const Win32MainWindow&) = delete;
+  ~Win32MainWindow() override;
 
   Surface& ClientSurface() override { return *surface_; }
   void AddButton(const backend::ButtonParams& params, std::function<void()> on_click) override;

@@ -1,9 +1,11 @@
-#include "vcl/fltk/window_title.h"
+#include "vcl/x11/window_title.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include "vcl/unicode.h"
+
+namespace x11 {
 
 namespace {
 
@@ -56,3 +58,5 @@ void SetWindowTitle(Display* display, Window window, std::string_view utf8) {
   SetProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8_type, valid);
   SetProperty(display, window, XInternAtom(display, "_NET_WM_ICON_NAME", False), utf8_type, valid);
 }
+
+}  // namespace x11

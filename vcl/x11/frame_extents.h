@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace x11 {
+
 struct FrameExtents {
   int left, right, top, bottom;
 };
@@ -25,3 +27,5 @@ std::optional<FrameExtents> RequestFrameExtents(Display* display);
 // client area is at (left, top), and the classic frame's border and caption come off the size.
 ClientPlacement PlaceClient(int left, int top, int width, int height,
                             const std::optional<FrameExtents>& frame);
+
+}  // namespace x11

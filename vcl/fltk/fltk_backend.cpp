@@ -1,32 +1,47 @@
-// The window services of vcl/backend.h on FLTK and Xlib.
+// The window services of vcl/backend.h on FLTK, with the frames drawn through vcl/x11.
+//
+// What it implements, and where it differs from the Win32 and off-screen backends:
+// - Forms: an FltkMainWindow (a top-level window, its client area a child window of its own,
+//   scroll bars beside it), placed so that the window manager's frame, when it reports one,
+//   lands where the layout puts the outer frame. Frames go straight to the client area through
+//   an x11::WindowSurface (MIT-SHM where the display offers it).
+// - Colours: clBtnFace is kButtonFaceColor, fixed, where Windows asks the system; clWindowText
+//   is black.
+// - Fonts: every layout font is drawn in FLTK's sans serif face at the layout's pixel height;
+//   the face's name is not looked up.
+// - The start-up show command is always kShowNormal: a Linux program is started with none.
+//   A maximised start asks the window manager (_NET_WM_STATE) once the window is shown.
+// - The screen density is the desktop's Xft.dpi, else the screen's size in millimetres.
+// - Palette displays draw through a colour cube allocated in the default colour map;
+//   monochrome ones in black and white (x11::WindowSurface).
+// - The stop box is drawn by the backend itself (stop_box.h): FLTK has no system one.
+// - A lost display connection ends the process at once (x11::ExitWhenDisplayIsLost).
+// - The message loop runs until the main window is hidden; a held key comes as presses alone
+//   (detectable auto-repeat), so a button clicks once per press.
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/XKBlib.h>
 #include <unistd.h>
 
-#include <cfenv>
 #include <climits>
 #include <list>
 #include <string>
 #include <vector>
 
 #include "vcl/backend.h"
-#include "vcl/fltk/main_window.h"
+#include "vcl/fltk/fltk_main_window.h"
 #include "vcl/fltk/stop_box.h"
-#include "vcl/fltk/x11_display.h"
-#include "vcl/fltk/x11_surface.h"
+#include "vcl/fpu.h"
 #include "vcl/posix/locale_text.h"
+#include "vcl/x11/window_surface.h"
+#include "vcl/x11/x11_display.h"
+
+namespace fltk {
 
 namespace {
 
-// The desktop's button face: clBtnFace and the form colour on every display.
-constexpr TColor kButtonFace = RGB(240, 240, 240);
 constexpr int kAtom32 = 32;
-
-Fl_Color ToFlColor(TColor color) {
-  return fl_rgb_color(GetRValue(color), GetGValue(color), GetBValue(color));
-}
 
 // The nearest FLTK face: every layout font is a sans serif one.
 Fl_Font FaceOf(const TFont&) { return FL_HELVETICA; }
@@ -44,7 +59,7 @@ void AskForDetectableAutoRepeat(Display* display) {
 void OpenDisplay() {
   if (fl_display) return;
   fl_open_display();
-  ExitWhenDisplayIsLost(fl_display);
+  x11::ExitWhenDisplayIsLost(fl_display);
   AskForDetectableAutoRepeat(fl_display);
 }
 
@@ -67,26 +82,35 @@ void RequestMaximized(Fl_Window& window) {
 
 // The outer frame, frame included, where the layout puts it: the window manager's frame when it
 // reports its extents, the classic one otherwise.
-ClientPlacement PlaceMainWindow(const backend::FormParams& params) {
-  return PlaceClient(params.left, params.top, params.width, params.height,
-                     RequestFrameExtents(fl_display));
+x11::ClientPlacement PlaceMainWindow(const backend::FormParams& params) {
+  return x11::PlaceClient(params.left, params.top, params.width, params.height,
+                          x11::RequestFrameExtents(fl_display));
 }
 
 class FltkForm;
-FltkForm* g_main_form = nullptr;
+
+// Everything the backend keeps between calls.
+struct State {
+  FltkForm* main_form = nullptr;  // the first form created: the message loop runs while it shows
+};
+
+State& state() {
+  static State s;
+  return s;
+}
 
 class FltkForm : public backend::NativeForm {
  public:
   explicit FltkForm(const backend::FormParams& params)
-      : form_color_(params.color == clBtnFace ? kButtonFace : params.color & 0x00FFFFFFu),
-        window_(
-            std::make_unique<MainWindow>(params, PlaceMainWindow(params), ToFlColor(form_color_))),
-        surface_(fl_display, *fl_visual, fl_colormap, kButtonFace) {
+      : form_color_(params.color == clBtnFace ? kButtonFaceColor : params.color & 0x00FFFFFFu),
+        window_(std::make_unique<FltkMainWindow>(params, PlaceMainWindow(params),
+                                                 ToFlColor(form_color_))),
+        surface_(fl_display, *fl_visual, fl_colormap, kButtonFaceColor) {
     window_->OnClientResized([this](int w, int h) { surface_.SetClientSize(w, h); });
-    if (!g_main_form) g_main_form = this;
+    if (!state().main_form) state().main_form = this;
   }
   ~FltkForm() override {
-    if (g_main_form == this) g_main_form = nullptr;
+    if (state().main_form == this) state().main_form = nullptr;
   }
 
   Surface& ClientSurface() override { return surface_; }
@@ -110,7 +134,7 @@ class FltkForm : public backend::NativeForm {
     surface_.AttachWindow(fl_xid(&window_->Client()));
   }
 
-  MainWindow& Window() { return *window_; }
+  FltkMainWindow& Window() { return *window_; }
 
  private:
   static void OnButton(Fl_Widget*, void* click) {
@@ -121,43 +145,35 @@ class FltkForm : public backend::NativeForm {
   }
 
   TColor form_color_;
-  std::unique_ptr<MainWindow> window_;
-  X11Surface surface_;
+  std::unique_ptr<FltkMainWindow> window_;
+  x11::WindowSurface surface_;
   // One handler per button; a list, so that the addresses the buttons hold stay valid.
   std::list<std::function<void()>> clicks_;
 };
 
 }  // namespace
 
+}  // namespace fltk
+
 namespace backend {
 
-void InitializeRuntime() {
-  // Extended precision, rounding to nearest. Floating-point exceptions stay masked: an unmasked
-  // one would kill the process with SIGFPE where the path's arithmetic only expects a NaN.
-  std::fesetround(FE_TONEAREST);
-#if defined(__i386__) || defined(__x86_64__)
-  constexpr unsigned short kPrecisionMask = 0x0300, kExtendedPrecision = 0x0300;
-  constexpr unsigned short kRoundingMask = 0x0C00;
-  unsigned short control = 0;
-  __asm__ __volatile__("fnstcw %0" : "=m"(control));
-  control = static_cast<unsigned short>((control & ~(kPrecisionMask | kRoundingMask)) |
-                                        kExtendedPrecision);
-  __asm__ __volatile__("fldcw %0" : : "m"(control));
-#endif
-}
+using fltk::OpenDisplay;
+using fltk::state;
+
+void InitializeRuntime() { fpu::SetExtendedPrecision(); }
 
 std::unique_ptr<NativeForm> CreateForm(const FormParams& params) {
   OpenDisplay();
-  return std::make_unique<FltkForm>(params);
+  return std::make_unique<fltk::FltkForm>(params);
 }
 
 void RunMessageLoop() {
-  while (g_main_form && g_main_form->Window().shown()) Fl::wait(1e20);
+  while (state().main_form && state().main_form->Window().shown()) Fl::wait(1e20);
 }
 
 void ShowStopBox(const std::string& caption, const std::string& text) {
   OpenDisplay();
-  RunStopBox(caption, text);
+  fltk::RunStopBox(caption, text);
 }
 
 std::string ExecutablePath() {
@@ -171,12 +187,12 @@ int StartupShowCommand() { return kShowNormal; }
 
 int ScreenPixelsPerInch() {
   OpenDisplay();
-  return DisplayPixelsPerInch(fl_display);
+  return x11::DisplayPixelsPerInch(fl_display);
 }
 
 int MeasureTextHeight(const TFont& font) {
   OpenDisplay();
-  fl_font(FaceOf(font), SizeOf(font));
+  fl_font(fltk::FaceOf(font), fltk::SizeOf(font));
   return fl_height();
 }
 

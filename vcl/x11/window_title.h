@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace x11 {
+
 struct LegacyTitle {
   bool compound_text;  // else STRING (Latin-1)
   std::string bytes;
@@ -37,3 +39,5 @@ class ServerGrab {
  private:
   Display* display_;
 };
+
+}  // namespace x11

@@ -1,4 +1,4 @@
-#include "vcl/win32/main_window.h"
+#include "vcl/win32/win32_main_window.h"
 
 #include <algorithm>
 #include <exception>
@@ -19,9 +19,6 @@ constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTO
 constexpr int kFirstButtonId = 1;
 constexpr int kScrollLine = 8;  // pixels a scroll-bar arrow moves
 
-// The button class's own procedure, which the buttons' subclass passes everything else to.
-WNDPROC button_class_proc = nullptr;
-
 HINSTANCE ThisModule() { return ::GetModuleHandleW(nullptr); }
 
 // The class background: system colours through their COLOR_ index, a plain colour as a brush.
@@ -39,7 +36,7 @@ HICON ApplicationIcon() {
 
 // One window class per form colour, registered on first use and kept for the process.
 const wchar_t* FormClassFor(TColor color, WNDPROC procedure) {
-  static std::vector<std::pair<TColor, std::wstring>> registered;
+  std::vector<std::pair<TColor, std::wstring>>& registered = State().form_classes;
   for (const auto& [c, name] : registered)
     if (c == color) return name.c_str();
   std::wstring name = L"QuenlaForm" + std::to_wstring(color);
@@ -65,7 +62,12 @@ bool AnyModifierDown() {
 
 }  // namespace
 
-GdiObject<HFONT> MainWindow::CreateLayoutFont(const TFont& font) {
+BackendState& State() {
+  static BackendState state;
+  return state;
+}
+
+GdiObject<HFONT> Win32MainWindow::CreateLayoutFont(const TFont& font) {
   const std::wstring face = Widen(font.Name);
   return GdiObject<HFONT>(::CreateFontW(font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                                         static_cast<DWORD>(font.Charset), OUT_DEFAULT_PRECIS,
@@ -73,20 +75,22 @@ GdiObject<HFONT> MainWindow::CreateLayoutFont(const TFont& font) {
                                         DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
 }
 
-MainWindow::MainWindow(const backend::FormParams& params)
+Win32MainWindow::Win32MainWindow(const backend::FormParams& params)
     : auto_scroll_(params.auto_scroll),
       scroll_width_(params.scroll_width),
       scroll_height_(params.scroll_height) {
   const std::wstring caption = Widen(params.caption);
   const HWND created = ::CreateWindowExW(
-      0, FormClassFor(params.color, &MainWindow::WindowProc), caption.c_str(), kFormStyle,
+      0, FormClassFor(params.color, &Win32MainWindow::WindowProc), caption.c_str(), kFormStyle,
       params.left, params.top, params.width, params.height, nullptr, nullptr, ThisModule(), this);
   if (created == nullptr) ThrowOutOfResources(::GetLastError());
   window_ = created;
   surface_ = std::make_unique<WindowSurface>(window_);
+  if (State().main_window == nullptr) State().main_window = window_;
 }
 
-MainWindow::~MainWindow() {
+Win32MainWindow::~Win32MainWindow() {
+  if (State().main_window == window_) State().main_window = nullptr;
   surface_.reset();
   if (window_ != nullptr && ::IsWindow(window_)) {
     ::ShowWindow(window_, SW_HIDE);
@@ -94,13 +98,14 @@ MainWindow::~MainWindow() {
   }
 }
 
-std::vector<HWND> MainWindow::ButtonHandles() const {
+std::vector<HWND> Win32MainWindow::ButtonHandles() const {
   std::vector<HWND> handles;
   for (const Button& b : buttons_) handles.push_back(b.handle);
   return handles;
 }
 
-void MainWindow::AddButton(const backend::ButtonParams& params, std::function<void()> on_click) {
+void Win32MainWindow::AddButton(const backend::ButtonParams& params,
+                                std::function<void()> on_click) {
   Button button;
   button.font = CreateLayoutFont(params.font);
   button.on_click = std::move(on_click);
@@ -115,13 +120,13 @@ void MainWindow::AddButton(const backend::ButtonParams& params, std::function<vo
     ::SendMessageW(button.handle, WM_SETFONT, reinterpret_cast<WPARAM>(button.font.get()), FALSE);
   // Enter is no push button's key of its own: a subclass gives it the click.
   const auto previous = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
-      button.handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MainWindow::ButtonProc)));
-  if (button_class_proc == nullptr) button_class_proc = previous;
+      button.handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32MainWindow::ButtonProc)));
+  if (State().button_class_proc == nullptr) State().button_class_proc = previous;
   buttons_.push_back(std::move(button));
   UpdateScrollBars();
 }
 
-void MainWindow::Show(int show_command) {
+void Win32MainWindow::Show(int show_command) {
   int command = SW_SHOWNORMAL;
   if (show_command == backend::kShowMaximized) command = SW_SHOWMAXIMIZED;
   if (show_command == backend::kShowMinNoActive) command = SW_SHOWMINNOACTIVE;
@@ -129,14 +134,15 @@ void MainWindow::Show(int show_command) {
   ::UpdateWindow(window_);
 }
 
-LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM w, LPARAM l) noexcept {
+LRESULT CALLBACK Win32MainWindow::WindowProc(HWND window, UINT message, WPARAM w,
+                                             LPARAM l) noexcept {
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(l);
-    auto* self = static_cast<MainWindow*>(create->lpCreateParams);
+    auto* self = static_cast<Win32MainWindow*>(create->lpCreateParams);
     self->window_ = window;
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
-  auto* self = reinterpret_cast<MainWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* self = reinterpret_cast<Win32MainWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (self == nullptr) return ::DefWindowProcW(window, message, w, l);
   if (message == WM_NCDESTROY) {
     ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
@@ -146,7 +152,8 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM w, LPA
   return self->OnMessage(message, w, l);
 }
 
-LRESULT CALLBACK MainWindow::ButtonProc(HWND button, UINT message, WPARAM w, LPARAM l) noexcept {
+LRESULT CALLBACK Win32MainWindow::ButtonProc(HWND button, UINT message, WPARAM w,
+                                             LPARAM l) noexcept {
   if (message == WM_KEYDOWN && w == VK_RETURN && !AnyModifierDown()) {
     ::SendMessageW(::GetParent(button), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED),
                    reinterpret_cast<LPARAM>(button));
@@ -154,10 +161,10 @@ LRESULT CALLBACK MainWindow::ButtonProc(HWND button, UINT message, WPARAM w, LPA
   }
   // The Enter character that follows the key press has nothing more to do.
   if (message == WM_CHAR && w == L'\r') return 0;
-  return ::CallWindowProcW(button_class_proc, button, message, w, l);
+  return ::CallWindowProcW(State().button_class_proc, button, message, w, l);
 }
 
-LRESULT MainWindow::OnMessage(UINT message, WPARAM w, LPARAM l) {
+LRESULT Win32MainWindow::OnMessage(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_COMMAND:
       if (HIWORD(w) == BN_CLICKED && l != 0) {
@@ -197,7 +204,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM w, LPARAM l) {
   return ::DefWindowProcW(window_, message, w, l);
 }
 
-void MainWindow::Clicked(HWND button) {
+void Win32MainWindow::Clicked(HWND button) {
   for (const Button& b : buttons_) {
     if (b.handle != button) continue;
     // The handler's own failures are shown by the form; nothing may unwind through the
@@ -211,9 +218,9 @@ void MainWindow::Clicked(HWND button) {
   }
 }
 
-void MainWindow::FocusFirstButton() { ::SetFocus(buttons_.front().handle); }
+void Win32MainWindow::FocusFirstButton() { ::SetFocus(buttons_.front().handle); }
 
-void MainWindow::UpdateScrollBars() {
+void Win32MainWindow::UpdateScrollBars() {
   if (!auto_scroll_ || updating_scroll_bars_ || window_ == nullptr) return;
   updating_scroll_bars_ = true;
   // Showing one bar narrows the client area, which may call for the other: settle in a few steps.
@@ -240,7 +247,7 @@ void MainWindow::UpdateScrollBars() {
   ScrollTo(::GetScrollPos(window_, SB_HORZ), ::GetScrollPos(window_, SB_VERT));
 }
 
-void MainWindow::Scroll(int bar, WORD request) {
+void Win32MainWindow::Scroll(int bar, WORD request) {
   SCROLLINFO info{};
   info.cbSize = sizeof info;
   info.fMask = SIF_ALL;
@@ -279,7 +286,7 @@ void MainWindow::Scroll(int bar, WORD request) {
   ScrollTo(::GetScrollPos(window_, SB_HORZ), ::GetScrollPos(window_, SB_VERT));
 }
 
-void MainWindow::ScrollTo(int x, int y) {
+void Win32MainWindow::ScrollTo(int x, int y) {
   const int dx = scroll_x_ - x;
   const int dy = scroll_y_ - y;
   if (dx == 0 && dy == 0) return;

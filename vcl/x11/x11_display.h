@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+namespace x11 {
+
 // Makes a lost display end the process at once: a one-line reason on stderr and a non-zero exit
 // code, instead of a hang or a half-finished run.
 void ExitWhenDisplayIsLost(Display* display);
@@ -15,3 +17,5 @@ void ExitWhenDisplayIsLost(Display* display);
 int DisplayPixelsPerInch(Display* display);
 // The Xft.dpi value of an X resource string, when it has a usable one.
 std::optional<int> XftDpiFromResources(std::string_view resources);
+
+}  // namespace x11

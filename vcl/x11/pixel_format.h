@@ -9,6 +9,8 @@
 
 #include "vcl/types.h"
 
+namespace x11 {
+
 // A TrueColor or DirectColor visual: each channel a contiguous run of bits.
 struct DirectPixelFormat {
   std::uint32_t red_mask = 0x00FF0000u;
@@ -51,3 +53,5 @@ class ColorCube {
 
 // Black or white for a one-bit display: whichever is nearer to the pixel's luminance.
 bool IsNearerWhite(Pixel32 pixel);
+
+}  // namespace x11

@@ -1,4 +1,4 @@
-#include "vcl/fltk/x11_surface.h"
+#include "vcl/x11/window_surface.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,9 +6,10 @@
 
 #include "vcl/exception.h"
 
+namespace x11 {
+
 namespace {
 
-constexpr int kPaletteDisplayMaxBits = 8;
 constexpr int kBitsPerPixel32 = 32;
 constexpr int kChannelScale = 257;  // 8-bit channel to X's 16-bit one
 
@@ -19,8 +20,8 @@ bool InHostOrder(const XImage& image) {
 
 }  // namespace
 
-X11Surface::X11Surface(Display* display, const XVisualInfo& visual, Colormap colormap,
-                       TColor form_color)
+WindowSurface::WindowSurface(Display* display, const XVisualInfo& visual, Colormap colormap,
+                             TColor form_color)
     : display_(display),
       visual_(visual.visual),
       depth_(visual.depth),
@@ -38,20 +39,20 @@ X11Surface::X11Surface(Display* display, const XVisualInfo& visual, Colormap col
   }
 }
 
-X11Surface::~X11Surface() {
+WindowSurface::~WindowSurface() {
   Release();
   if (!cube_allocated_.empty())
     XFreeColors(display_, colormap_, cube_allocated_.data(),
                 static_cast<int>(cube_allocated_.size()), 0);
 }
 
-TColor X11Surface::ResolveColor(TColor color) const {
+TColor WindowSurface::ResolveColor(TColor color) const {
   if (color == clBtnFace) return form_color_;
   if (color == clWindowText) return clBlack;
   return color & 0x00FFFFFFu;
 }
 
-void X11Surface::AllocateCube() {
+void WindowSurface::AllocateCube() {
   if (cube_.Levels() > 0) return;
   const int levels = ColorCube::LevelsFor(1 << std::min(depth_, kPaletteDisplayMaxBits));
   const int screen = DefaultScreen(display_);
@@ -82,7 +83,7 @@ void X11Surface::AllocateCube() {
   cube_ = ColorCube(levels, std::move(cells));
 }
 
-unsigned long X11Surface::DisplayPixel(Pixel32 pixel) const {
+unsigned long WindowSurface::DisplayPixel(Pixel32 pixel) const {
   switch (model_) {
     case Model::kPixel32:
       return pixel;
@@ -97,7 +98,7 @@ unsigned long X11Surface::DisplayPixel(Pixel32 pixel) const {
   return IsNearerWhite(pixel) ? WhitePixel(display_, screen) : BlackPixel(display_, screen);
 }
 
-void X11Surface::Acquire() {
+void WindowSurface::Acquire() {
   if (gc_) return;
   if (!window_) throw EWindowContextError();
   XGCValues values{};
@@ -108,7 +109,7 @@ void X11Surface::Acquire() {
   if (model_ == Model::kCube) AllocateCube();
 }
 
-void X11Surface::Release() noexcept {
+void WindowSurface::Release() noexcept {
   if (!gc_) return;
   for (auto& image : images_) image.reset();  // each waits until the server has read it
   lent_ = nullptr;
@@ -117,13 +118,13 @@ void X11Surface::Release() noexcept {
   XFlush(display_);
 }
 
-void X11Surface::CreateImages(int width, int height) {
+void WindowSurface::CreateImages(int width, int height) {
   for (auto& image : images_) image.reset();
   shares_memory_ = false;
   if (shared_memory_allowed_) {
     shares_memory_ = true;
     for (auto& image : images_) {
-      image = X11Image::CreateShared(display_, visual_, depth_, width, height);
+      image = DisplayImage::CreateShared(display_, visual_, depth_, width, height);
       if (!image) {
         shares_memory_ = false;
         break;
@@ -134,24 +135,24 @@ void X11Surface::CreateImages(int width, int height) {
   }
   if (!shares_memory_) {
     // A plain put copies the pixels into the request at once: one image is enough.
-    images_[0] = X11Image::CreatePlain(display_, visual_, depth_, width, height);
+    images_[0] = DisplayImage::CreatePlain(display_, visual_, depth_, width, height);
     if (!images_[0]) throw EOutOfResources();
   }
   next_image_ = 0;
 }
 
-void X11Surface::Fill(const TRect& area, Pixel32 pixel) {
+void WindowSurface::Fill(const TRect& area, Pixel32 pixel) {
   XSetForeground(display_, gc_, DisplayPixel(pixel));
   XFillRectangle(display_, window_, gc_, area.Left, area.Top, static_cast<unsigned>(area.Width()),
                  static_cast<unsigned>(area.Height()));
   XFlush(display_);
 }
 
-PixelBlock X11Surface::BeginBlock(const TRect& area) {
+PixelBlock WindowSurface::BeginBlock(const TRect& area) {
   const int width = area.Width(), height = area.Height();
   if (!images_[0] || !images_[0]->Holds(width, height))
     CreateImages(std::max(width, client_.Width()), std::max(height, client_.Height()));
-  X11Image* image = images_[next_image_].get();
+  DisplayImage* image = images_[next_image_].get();
   image->WaitUntilRead();
   image->LayOut(width, height);
   lent_ = image;
@@ -169,7 +170,7 @@ PixelBlock X11Surface::BeginBlock(const TRect& area) {
   return PixelBlock{scratch_.data(), width, area};
 }
 
-void X11Surface::ConvertInto(const X11Image& image, const PixelBlock& block) const {
+void WindowSurface::ConvertInto(const DisplayImage& image, const PixelBlock& block) const {
   XImage* x = image.Image();
   const int width = block.area.Width();
   // Rows in the host's byte order are written directly; anything else goes through Xlib.
@@ -191,8 +192,8 @@ void X11Surface::ConvertInto(const X11Image& image, const PixelBlock& block) con
   }
 }
 
-void X11Surface::Present(const PixelBlock& block) {
-  X11Image* image = lent_;
+void WindowSurface::Present(const PixelBlock& block) {
+  DisplayImage* image = lent_;
   lent_ = nullptr;
   if (!image) return;
   if (lent_scratch_) ConvertInto(*image, block);
@@ -202,3 +203,5 @@ void X11Surface::Present(const PixelBlock& block) {
   XFlush(display_);
   if (shares_memory_) next_image_ = (next_image_ + 1) % images_.size();
 }
+
+}  // namespace x11

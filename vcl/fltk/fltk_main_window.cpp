@@ -1,7 +1,7 @@
 // A resize must keep a window's pending repaint region, which only FLTK's per-window record
 // holds: that record is reached through FL_INTERNALS.
 #define FL_INTERNALS 1
-#include "vcl/fltk/main_window.h"
+#include "vcl/fltk/fltk_main_window.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_RGB_Image.H>
@@ -14,7 +14,9 @@
 
 #include "assets/icon_files.h"
 #include "assets/leaf_drawing.h"
-#include "vcl/fltk/window_title.h"
+#include "vcl/x11/window_title.h"
+
+namespace fltk {
 
 namespace {
 
@@ -44,8 +46,9 @@ void KeepContentsOnResize(const Fl_Window& window) {
 // (its StartupWMClass). FLTK makes the instance name and the class from one string, the class
 // capitalised, hence Xlib's own call, made once the window exists.
 void SetApplicationClass(const Fl_Window& window) {
-  static char name[] = "quenla";
-  static char app_class[sizeof leaf_art::kApplicationId];
+  // Xlib takes the names as char* and copies them into the property.
+  char name[] = "quenla";
+  char app_class[sizeof leaf_art::kApplicationId];
   std::copy(std::begin(leaf_art::kApplicationId), std::end(leaf_art::kApplicationId), app_class);
   XClassHint hint{name, app_class};
   XSetClassHint(fl_display, fl_xid(&window), &hint);
@@ -57,11 +60,11 @@ void SetApplicationClass(const Fl_Window& window) {
 // the window manager's check window) and waits for no event.
 void CreateWithClassAndTitle(Fl_Window& window) {
   if (!fl_display) fl_open_display();
-  ServerGrab grab(fl_display);
+  x11::ServerGrab grab(fl_display);
   window.Fl_Window::show();
   SetApplicationClass(window);
   // FLTK gives WM_NAME the UTF-8 bytes as they are; the title in the encodings each property has.
-  SetWindowTitle(fl_display, fl_xid(&window), window.label());
+  x11::SetWindowTitle(fl_display, fl_xid(&window), window.label());
 }
 
 // The application's icon for the title bar and the task list (_NET_WM_ICON), drawn at the
@@ -189,8 +192,8 @@ void ClientArea::show() {
 
 void ClientArea::RepaintAll() { damage(FL_DAMAGE_EXPOSE, 0, 0, w(), h()); }
 
-MainWindow::MainWindow(const backend::FormParams& params, const ClientPlacement& placement,
-                       Fl_Color form_color)
+FltkMainWindow::FltkMainWindow(const backend::FormParams& params,
+                               const x11::ClientPlacement& placement, Fl_Color form_color)
     : Fl_Window(placement.x, placement.y, placement.width, placement.height),
       form_color_(form_color),
       extent_width_(params.auto_scroll ? params.scroll_width : 0),
@@ -218,7 +221,7 @@ MainWindow::MainWindow(const backend::FormParams& params, const ClientPlacement&
   Relayout();
 }
 
-LayoutButton& MainWindow::AddButton(const backend::ButtonParams& params, Fl_Color form_color) {
+LayoutButton& FltkMainWindow::AddButton(const backend::ButtonParams& params, Fl_Color form_color) {
   client_->begin();
   button_host_ = new Fl_Window(params.bounds.Left, params.bounds.Top, params.bounds.Width(),
                                params.bounds.Height());
@@ -234,12 +237,12 @@ LayoutButton& MainWindow::AddButton(const backend::ButtonParams& params, Fl_Colo
   return *button_;
 }
 
-void MainWindow::OnClientResized(std::function<void(int, int)> listener) {
+void FltkMainWindow::OnClientResized(std::function<void(int, int)> listener) {
   client_listener_ = std::move(listener);
   client_listener_(client_->w(), client_->h());
 }
 
-void MainWindow::Relayout() {
+void FltkMainWindow::Relayout() {
   // A bar is needed when the extent does not fit; one bar may make the other needed.
   bool need_h = w() < extent_width_;
   bool need_v = h() < extent_height_;
@@ -273,13 +276,13 @@ void MainWindow::Relayout() {
   if (client_listener_) client_listener_(client_w, client_h);
 }
 
-void MainWindow::OnScroll(Fl_Widget*, void* window) {
-  auto* self = static_cast<MainWindow*>(window);
+void FltkMainWindow::OnScroll(Fl_Widget*, void* window) {
+  auto* self = static_cast<FltkMainWindow*>(window);
   self->Relayout();
   self->client_->RepaintAll();
 }
 
-void MainWindow::draw() {
+void FltkMainWindow::draw() {
   // Only the scroll bars and the corner between them show outside the client area.
   if (damage() & ~FL_DAMAGE_CHILD) {
     fl_color(form_color_);
@@ -294,7 +297,7 @@ void MainWindow::draw() {
   }
 }
 
-int MainWindow::handle(int event) {
+int FltkMainWindow::handle(int event) {
   if ((event == FL_KEYBOARD || event == FL_SHORTCUT) && Fl::event_key() == FL_F + 4 &&
       Held(FL_ALT)) {
     do_callback();
@@ -309,12 +312,12 @@ int MainWindow::handle(int event) {
   return handled;
 }
 
-void MainWindow::resize(int x, int y, int width, int height) {
+void FltkMainWindow::resize(int x, int y, int width, int height) {
   Fl_Window::resize(x, y, width, height);
   Relayout();
 }
 
-void MainWindow::show() {
+void FltkMainWindow::show() {
   if (shown())
     Fl_Window::show();  // raises it
   else
@@ -322,3 +325,5 @@ void MainWindow::show() {
   KeepContentsOnResize(*this);
   if (button_) button_->take_focus();
 }
+
+}  // namespace fltk

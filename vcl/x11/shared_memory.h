@@ -13,6 +13,8 @@
 
 #include <cstddef>
 
+namespace x11 {
+
 class SharedMemory {
  public:
   SharedMemory() = default;
@@ -41,3 +43,5 @@ class SharedMemory {
 // `bytes` of memory attached to the server, its record in `segment` (shmseg, shmaddr); empty
 // when no memory could be shared with the server (a remote display, no segment to be had).
 SharedMemory AttachSharedMemory(Display* display, std::size_t bytes, XShmSegmentInfo& segment);
+
+}  // namespace x11

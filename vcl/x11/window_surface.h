@@ -17,17 +17,19 @@
 #include <memory>
 #include <vector>
 
-#include "vcl/fltk/pixel_format.h"
-#include "vcl/fltk/x11_image.h"
 #include "vcl/surface.h"
+#include "vcl/x11/display_image.h"
+#include "vcl/x11/pixel_format.h"
 
-class X11Surface : public Surface {
+namespace x11 {
+
+class WindowSurface : public Surface {
  public:
   // `form_color` is what clBtnFace resolves to.
-  X11Surface(Display* display, const XVisualInfo& visual, Colormap colormap, TColor form_color);
-  X11Surface(const X11Surface&) = delete;
-  X11Surface& operator=(const X11Surface&) = delete;
-  ~X11Surface() override;
+  WindowSurface(Display* display, const XVisualInfo& visual, Colormap colormap, TColor form_color);
+  WindowSurface(const WindowSurface&) = delete;
+  WindowSurface& operator=(const WindowSurface&) = delete;
+  ~WindowSurface() override;
 
   // The window drawn on, once it exists, and its client area's current size.
   void AttachWindow(Window window) { window_ = window; }
@@ -53,7 +55,7 @@ class X11Surface : public Surface {
   unsigned long DisplayPixel(Pixel32 pixel) const;
   void AllocateCube();
   void CreateImages(int width, int height);
-  void ConvertInto(const X11Image& image, const PixelBlock& block) const;
+  void ConvertInto(const DisplayImage& image, const PixelBlock& block) const;
 
   Display* display_;
   Visual* visual_;
@@ -72,9 +74,11 @@ class X11Surface : public Surface {
   static constexpr std::size_t kSharedImages = 4;
 
   GC gc_ = nullptr;
-  std::array<std::unique_ptr<X11Image>, kSharedImages> images_;  // one, without shared memory
+  std::array<std::unique_ptr<DisplayImage>, kSharedImages> images_;  // one, without shared memory
   std::size_t next_image_ = 0;
-  X11Image* lent_ = nullptr;
+  DisplayImage* lent_ = nullptr;
   bool lent_scratch_ = false;
   std::vector<Pixel32> scratch_;  // the block, when the display's pixels are not Pixel32
 };
+
+}  // namespace x11

@@ -10,21 +10,23 @@
 #include <memory>
 #include <vector>
 
-#include "vcl/fltk/shared_memory.h"
+#include "vcl/x11/shared_memory.h"
 
-class X11Image {
+namespace x11 {
+
+class DisplayImage {
  public:
   // A shared image, or null when the display cannot share memory with us (a remote display, no
   // extension, no segment to be had).
-  static std::unique_ptr<X11Image> CreateShared(Display* display, Visual* visual, int depth,
-                                                int width, int height);
+  static std::unique_ptr<DisplayImage> CreateShared(Display* display, Visual* visual, int depth,
+                                                    int width, int height);
   // An image in our own memory, sent to the server with every put.
-  static std::unique_ptr<X11Image> CreatePlain(Display* display, Visual* visual, int depth,
-                                               int width, int height);
-  X11Image(const X11Image&) = delete;
-  X11Image& operator=(const X11Image&) = delete;
+  static std::unique_ptr<DisplayImage> CreatePlain(Display* display, Visual* visual, int depth,
+                                                   int width, int height);
+  DisplayImage(const DisplayImage&) = delete;
+  DisplayImage& operator=(const DisplayImage&) = delete;
   // Waits for the server to finish reading a shared image before giving the segment back.
-  ~X11Image();
+  ~DisplayImage();
 
   XImage* Image() const { return image_; }
   bool Shared() const { return shared_; }
@@ -47,10 +49,9 @@ class X11Image {
   void Put(Drawable drawable, GC gc, int x, int y, int width, int height);
   // Returns once the server has read the last shared put (at once for a plain image).
   void WaitUntilRead();
-  bool BeingRead() const { return being_read_; }
 
  private:
-  X11Image(Display* display, bool shared);
+  DisplayImage(Display* display, bool shared);
   // Takes `image` as this image, at the size it was made with.
   void Adopt(XImage* image);
 
@@ -68,3 +69,5 @@ class X11Image {
 
 // Whether the display offers shared images at all.
 bool DisplayOffersSharedImages(Display* display);
+
+}  // namespace x11

@@ -1,4 +1,4 @@
-#include "vcl/fltk/x11_display.h"
+#include "vcl/x11/x11_display.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "vcl/backend.h"
+
+namespace x11 {
+
 namespace {
 
 constexpr int kExitDisplayLost = 1;
 constexpr double kMillimetresPerInch = 25.4;
-constexpr int kFallbackPixelsPerInch = 96;
 constexpr std::string_view kXftDpi = "Xft.dpi:";
 
 int OnDisplayLost(Display*) {
@@ -46,7 +49,9 @@ int DisplayPixelsPerInch(Display* display) {
     if (auto dpi = XftDpiFromResources(resources)) return *dpi;
   const int screen = DefaultScreen(display);
   const int millimetres = DisplayHeightMM(display, screen);
-  if (millimetres <= 0) return kFallbackPixelsPerInch;
+  if (millimetres <= 0) return kDesignPixelsPerInch;
   return static_cast<int>(
       std::lround(DisplayHeight(display, screen) * kMillimetresPerInch / millimetres));
 }
+
+}  // namespace x11
