@@ -1,13 +1,13 @@
 // Decoding a BMP picture's pixels straight from its bytes. Sampling a row is the stretch's inner
 // loop: one loop per pixel format, chosen once per row, with no test inside the loop; a picture
 // drawn at its own width (consecutive columns) gets loops the compiler can vectorise.
+#include "vcl/bmp/sample_pixels.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 #include <type_traits>
-
-#include "vcl/bmp_reader.h"
 
 #if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
 #include <tmmintrin.h>
@@ -83,7 +83,7 @@ struct StoredRow {
 StoredRow RowAt(const BmpImage& image, std::span<const std::uint8_t> bytes, int row) {
   const std::size_t stored =
       static_cast<std::size_t>(image.top_down ? row : image.height - 1 - row);
-  const std::size_t start = image.pixel_offset + stored * image.stride;
+  const std::size_t start = stored * image.stride;
   if (start >= bytes.size()) return {nullptr, 0};
   return {bytes.data() + start, bytes.size() - start};
 }
