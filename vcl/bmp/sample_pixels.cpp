@@ -17,7 +17,6 @@
 namespace {
 
 constexpr Pixel32 kMissingPixel = 0;  // black, for pixels the data stops short of
-constexpr Pixel32 kRgbBits = 0x00FFFFFF;
 
 std::uint32_t Load16(const std::uint8_t* p) { return p[0] | (std::uint32_t{p[1]} << 8); }
 
@@ -143,7 +142,7 @@ void SampleMasked32(const BmpImage& image, const std::uint8_t* row, Columns colu
 template <typename Columns>
 void SampleBgrx32(const std::uint8_t* row, Columns columns, std::size_t count, Pixel32* out) {
   for (std::size_t k = 0; k < count; ++k)
-    out[k] = Load32(row + 4 * static_cast<std::size_t>(columns[k])) & kRgbBits;
+    out[k] = Load32(row + 4 * static_cast<std::size_t>(columns[k])) & kRgbMask;
 }
 
 // Three byte loads per pixel: safe up to the row's last byte.
@@ -158,7 +157,7 @@ void SampleBgr24Narrow(const std::uint8_t* row, Columns columns, std::size_t cou
 void SampleBgr24Wide(const std::uint8_t* row, MappedColumns columns, std::size_t count,
                      Pixel32* out) {
   for (std::size_t k = 0; k < count; ++k)
-    out[k] = Load32(row + 3 * static_cast<std::size_t>(columns[k])) & kRgbBits;
+    out[k] = Load32(row + 3 * static_cast<std::size_t>(columns[k])) & kRgbMask;
 }
 
 #ifdef QUENLA_HAVE_SSSE3_PATH

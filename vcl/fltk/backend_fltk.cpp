@@ -78,7 +78,7 @@ FltkForm* g_main_form = nullptr;
 class FltkForm : public backend::NativeForm {
  public:
   explicit FltkForm(const backend::FormParams& params)
-      : form_color_(params.color == clBtnFace ? kButtonFace : params.color & 0x00FFFFFFu),
+      : form_color_(params.color == clBtnFace ? kButtonFace : params.color & kRgbMask),
         window_(
             std::make_unique<MainWindow>(params, PlaceMainWindow(params), ToFlColor(form_color_))),
         surface_(fl_display, *fl_visual, fl_colormap, kButtonFace) {

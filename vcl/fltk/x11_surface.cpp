@@ -48,7 +48,7 @@ X11Surface::~X11Surface() {
 TColor X11Surface::ResolveColor(TColor color) const {
   if (color == clBtnFace) return form_color_;
   if (color == clWindowText) return clBlack;
-  return color & 0x00FFFFFFu;
+  return color & kRgbMask;
 }
 
 void X11Surface::AllocateCube() {
