@@ -228,10 +228,7 @@ class OurFrames {
 std::vector<std::int32_t> RunFrames() {
   std::vector<std::int32_t> frames;
   for (const LeafSweep& sweep : {kRisingSweep, kFallingSweep})
-    for (std::int32_t i = sweep.first;; i += sweep.step) {
-      frames.push_back(i);
-      if (i == sweep.last) break;
-    }
+    for (const std::int32_t i : sweep.Frames()) frames.push_back(i);
   return frames;
 }
 

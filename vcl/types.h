@@ -12,6 +12,10 @@ using TColor = std::uint32_t;
 // B, G, R, 0 in memory. X11 TrueColor images and 32-bit device-independent bitmaps share it.
 using Pixel32 = std::uint32_t;
 
+// The 24 bits of a colour, or of a pixel, that hold its red, green and blue; the top byte holds
+// none of them.
+inline constexpr std::uint32_t kRgbMask = 0x00FFFFFFu;
+
 inline constexpr TColor kSystemColorFlag = 0x80000000u;
 inline constexpr TColor clBlack = 0x00000000u;
 inline constexpr TColor clWhite = 0x00FFFFFFu;

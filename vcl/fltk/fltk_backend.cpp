@@ -102,7 +102,7 @@ State& state() {
 class FltkForm : public backend::NativeForm {
  public:
   explicit FltkForm(const backend::FormParams& params)
-      : form_color_(params.color == clBtnFace ? kButtonFaceColor : params.color & 0x00FFFFFFu),
+      : form_color_(params.color == clBtnFace ? kButtonFaceColor : params.color & kRgbMask),
         window_(std::make_unique<FltkMainWindow>(params, PlaceMainWindow(params),
                                                  ToFlColor(form_color_))),
         surface_(fl_display, *fl_visual, fl_colormap, kButtonFaceColor) {

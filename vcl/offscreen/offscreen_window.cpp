@@ -26,7 +26,7 @@ OffscreenWindow::OffscreenWindow(int client_width, int client_height, TColor for
 TColor OffscreenWindow::ResolveColor(TColor color) const {
   if (color == clBtnFace) return kButtonFaceColor;
   if (color == clWindowText) return kOffscreenWindowText;
-  return color & 0x00FFFFFFu;
+  return color & kRgbMask;
 }
 
 void OffscreenWindow::AddChild(const TRect& area) { children_.push_back(area); }

@@ -25,7 +25,7 @@ HINSTANCE ThisModule() { return ::GetModuleHandleW(nullptr); }
 HBRUSH BackgroundBrush(TColor color) {
   if (IsSystemColor(color))
     return reinterpret_cast<HBRUSH>(static_cast<INT_PTR>((color & 0xFFu) + 1));
-  return ::CreateSolidBrush(color & 0x00FFFFFFu);
+  return ::CreateSolidBrush(color & kRgbMask);
 }
 
 // The program's own icon when it carries one (test programs do not), else the system's.

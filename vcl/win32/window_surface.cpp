@@ -44,8 +44,8 @@ int WindowSurface::DisplayBitsPerPixel() const {
 }
 
 TColor WindowSurface::ResolveColor(TColor color) const {
-  if (IsSystemColor(color)) return ::GetSysColor(static_cast<int>(color & 0xFFu)) & 0x00FFFFFFu;
-  return color & 0x00FFFFFFu;
+  if (IsSystemColor(color)) return ::GetSysColor(static_cast<int>(color & 0xFFu)) & kRgbMask;
+  return color & kRgbMask;
 }
 
 void WindowSurface::Acquire() {

@@ -49,7 +49,7 @@ WindowSurface::~WindowSurface() {
 TColor WindowSurface::ResolveColor(TColor color) const {
   if (color == clBtnFace) return form_color_;
   if (color == clWindowText) return clBlack;
-  return color & 0x00FFFFFFu;
+  return color & kRgbMask;
 }
 
 void WindowSurface::AllocateCube() {

@@ -32,14 +32,13 @@ class ReferencePainter {
     for (int y = 0; y < kClientHeight; ++y) pixels_[y * kClientWidth] = kBlackPixel;  // left line
   }
   void PaintSweep(const LeafSweep& sweep, const std::vector<TColor>& quadrants) {
-    for (int i = sweep.first;; i += sweep.step) {
+    for (const int i : sweep.Frames()) {
       const TRect r = LeafRect(i);
       const int mid_x = r.Left + 250, mid_y = r.Top + 150;
       Fill({r.Left, r.Top, mid_x, mid_y}, quadrants[0]);
       Fill({mid_x, r.Top, r.Right, mid_y}, quadrants[1]);
       Fill({r.Left, mid_y, mid_x, r.Bottom}, quadrants[2]);
       Fill({mid_x, mid_y, r.Right, r.Bottom}, quadrants[3]);
-      if (i == sweep.last) break;
     }
   }
   Pixel32 At(int x, int y) const { return pixels_[y * kClientWidth + x]; }

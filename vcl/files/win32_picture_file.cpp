@@ -2,9 +2,10 @@
 // holds open for writing is refused rather than read half-written.
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "vcl/exception.h"
-#include "vcl/file_access.h"
+#include "vcl/files/picture_file.h"
 #include "vcl/win32/text.h"
 #include "vcl/win32/windows_api.h"
 
@@ -30,24 +31,24 @@ constexpr std::size_t kMaxReadChunk = std::size_t{1} << 30;
 
 }  // namespace
 
-PictureFile::PictureFile(const std::string& name)
-    : name_(name), handle_(reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)) {
+PictureFile::PictureFile(std::string name)
+    : name_(std::move(name)), handle_(reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)) {
   // A name as short as a picture's is made wide on the stack: no allocation in a frame.
   std::array<wchar_t, kShortName> short_wide;
   std::wstring long_wide;
-  const wchar_t* wide = ShortWide(name, short_wide);
+  const wchar_t* wide = ShortWide(name_, short_wide);
   if (wide == nullptr) {
-    long_wide = win32::Widen(name);
+    long_wide = win32::Widen(name_);
     wide = long_wide.c_str();
   }
   // Without FILE_FLAG_BACKUP_SEMANTICS a folder does not open.
   const HANDLE file = ::CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) throw EFOpenError(name);
+  if (file == INVALID_HANDLE_VALUE) throw EFOpenError(name_);
   // Pipes, consoles and devices open too; only a file on disk is a picture.
   if (::GetFileType(file) != FILE_TYPE_DISK) {
     ::CloseHandle(file);
-    throw EFOpenError(name);
+    throw EFOpenError(name_);
   }
   handle_ = reinterpret_cast<std::intptr_t>(file);
 }

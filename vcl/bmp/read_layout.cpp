@@ -1,20 +1,27 @@
 // Reading and checking a BMP file's headers, masks and colour table.
+#include "vcl/bmp/read_layout.h"
+
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <optional>
 
-#include "vcl/bmp_reader.h"
+#include "vcl/bmp/byte_reader.h"
+#include "vcl/bmp/file_headers.h"
 #include "vcl/exception.h"
-#include "vcl/file_access.h"
 
 namespace {
 
-constexpr std::uint16_t kSignatureBM = 0x4D42;  // "BM", read little-endian
 constexpr std::uint16_t kRequiredPlanes = 1;
-constexpr std::size_t kCoreTableEntrySize = 3;  // RGBTRIPLE
-constexpr std::size_t kInfoTableEntrySize = 4;  // RGBQUAD
 constexpr std::size_t kRowAlignmentBits = 32;
 constexpr std::uint64_t kDecodedBytesPerPixel = 4;
+constexpr std::size_t kHeaderSizeField = 4;
+
+// The most bytes the headers, masks and colour table of an accepted picture take: the file
+// header, the largest header, three masks and a full table of four-byte entries.
+constexpr std::size_t kMaxBmpHeaderBytes = BmpFileHeader::kSize + BmpV5Header::kSize +
+                                           3 * sizeof(std::uint32_t) +
+                                           kInfoTableEntrySize * kMaxColorTableEntries;
 
 // BI_RGB 16-bit pixels are 5-5-5; 32-bit pixels are 8-8-8 with the top byte unused.
 constexpr std::array<std::uint32_t, 3> kRgb555Masks = {0x7C00, 0x03E0, 0x001F};
@@ -52,24 +59,34 @@ CommonFields FromV4(const BmpV4Header& h) {
   return f;
 }
 
-CommonFields ReadHeader(ByteReader& in, std::uint32_t header_size) {
+CommonFields ReadCore(ByteReader& in) {
+  const BmpCoreHeader h = ReadCoreHeader(in);
+  CommonFields f;
+  f.header_size = h.size;
+  f.width = h.width;
+  f.height = h.height;
+  f.planes = h.planes;
+  f.bit_count = h.bit_count;
+  return f;
+}
+CommonFields ReadInfo(ByteReader& in) { return FromInfo(ReadInfoHeader(in)); }
+CommonFields ReadV4(ByteReader& in) { return FromV4(ReadV4Header(in)); }
+CommonFields ReadV5(ByteReader& in) { return FromV4(ReadV5Header(in).v4); }
+
+using HeaderReader = CommonFields (*)(ByteReader&);
+
+// The reader of each accepted header version, by the size the header starts with; any other
+// size is refused, before the header is read.
+HeaderReader HeaderReaderFor(std::uint32_t header_size) {
   switch (header_size) {
-    case BmpCoreHeader::kSize: {
-      const BmpCoreHeader h = ReadCoreHeader(in);
-      CommonFields f;
-      f.header_size = h.size;
-      f.width = h.width;
-      f.height = h.height;
-      f.planes = h.planes;
-      f.bit_count = h.bit_count;
-      return f;
-    }
+    case BmpCoreHeader::kSize:
+      return ReadCore;
     case BmpInfoHeader::kSize:
-      return FromInfo(ReadInfoHeader(in));
+      return ReadInfo;
     case BmpV4Header::kSize:
-      return FromV4(ReadV4Header(in));
+      return ReadV4;
     case BmpV5Header::kSize:
-      return FromV4(ReadV5Header(in).v4);
+      return ReadV5;
     default:
       throw EInvalidGraphic();
   }
@@ -91,6 +108,17 @@ bool IsAcceptedCompression(const CommonFields& f) {
       return f.bit_count == 16 || f.bit_count == 32;
     default:
       return false;
+  }
+}
+
+BmpEncoding EncodingOf(std::uint32_t compression) {
+  switch (compression) {
+    case kBiRle8:
+      return BmpEncoding::kRunLength8;
+    case kBiRle4:
+      return BmpEncoding::kRunLength4;
+    default:
+      return BmpEncoding::kRows;
   }
 }
 
@@ -131,111 +159,36 @@ BmpPixelFormat FormatOf(std::uint16_t bits, const std::array<std::uint32_t, 3>& 
   }
 }
 
+bool MasksFollowHeader(const CommonFields& f) {
+  return f.compression == kBiBitfields && !f.masks_in_header;
+}
+
 std::array<std::uint32_t, 3> ReadMasks(ByteReader& in, const CommonFields& f) {
   if (f.compression != kBiBitfields) return f.bit_count == 16 ? kRgb555Masks : kRgb888Masks;
-  if (f.masks_in_header) return f.masks;
+  if (!MasksFollowHeader(f)) return f.masks;
   std::array<std::uint32_t, 3> masks{};
   for (auto& mask : masks) mask = in.U32();
   return masks;
 }
 
-std::size_t ColorTableEntries(const CommonFields& f) {
+// The colour table's entries: as many as the indices reach unless the header names a count; none
+// for a count beyond kMaxColorTableEntries, which is refused.
+std::optional<std::size_t> ColorTableEntries(const CommonFields& f) {
   if (f.clr_used == 0) return f.bit_count <= 8 ? std::size_t{1} << f.bit_count : 0;
-  if (f.clr_used > kMaxColorTableEntries) throw EInvalidGraphic();
+  if (f.clr_used > kMaxColorTableEntries) return std::nullopt;
   return f.clr_used;
 }
 
-}  // namespace
-
-void ByteReader::Require(std::size_t count) const {
-  if (count > Remaining()) throw EReadError();
+std::size_t TableEntrySize(const CommonFields& f) {
+  return f.header_size == BmpCoreHeader::kSize ? kCoreTableEntrySize : kInfoTableEntrySize;
 }
 
-std::uint8_t ByteReader::U8() {
-  Require(1);
-  return bytes_[position_++];
+// The bytes the masks and the colour table take after a header, as far as the header tells
+// them; a table the checks will refuse counts as none.
+std::size_t MasksAndTableBytes(const CommonFields& f) {
+  return (MasksFollowHeader(f) ? 3 * sizeof(std::uint32_t) : 0) +
+         ColorTableEntries(f).value_or(0) * TableEntrySize(f);
 }
-
-std::uint16_t ByteReader::U16() {
-  Require(2);
-  const std::uint16_t v =
-      static_cast<std::uint16_t>(bytes_[position_] | (bytes_[position_ + 1] << 8));
-  position_ += 2;
-  return v;
-}
-
-std::uint32_t ByteReader::U32() {
-  const std::uint32_t low = U16();
-  return low | (std::uint32_t{U16()} << 16);
-}
-
-void ByteReader::Skip(std::size_t count) {
-  Require(count);
-  position_ += count;
-}
-
-BmpFileHeader ReadFileHeader(ByteReader& in) {
-  BmpFileHeader h;
-  h.type = in.U16();
-  h.size = in.U32();
-  h.reserved1 = in.U16();
-  h.reserved2 = in.U16();
-  h.off_bits = in.U32();
-  return h;
-}
-
-BmpCoreHeader ReadCoreHeader(ByteReader& in) {
-  BmpCoreHeader h;
-  h.size = in.U32();
-  h.width = in.U16();
-  h.height = in.U16();
-  h.planes = in.U16();
-  h.bit_count = in.U16();
-  return h;
-}
-
-BmpInfoHeader ReadInfoHeader(ByteReader& in) {
-  BmpInfoHeader h;
-  h.size = in.U32();
-  h.width = in.I32();
-  h.height = in.I32();
-  h.planes = in.U16();
-  h.bit_count = in.U16();
-  h.compression = in.U32();
-  h.size_image = in.U32();
-  h.x_pels_per_meter = in.I32();
-  h.y_pels_per_meter = in.I32();
-  h.clr_used = in.U32();
-  h.clr_important = in.U32();
-  return h;
-}
-
-BmpV4Header ReadV4Header(ByteReader& in) {
-  BmpV4Header h;
-  h.info = ReadInfoHeader(in);
-  h.red_mask = in.U32();
-  h.green_mask = in.U32();
-  h.blue_mask = in.U32();
-  h.alpha_mask = in.U32();
-  h.cs_type = in.U32();
-  for (auto& e : h.endpoints) e = in.I32();
-  h.gamma_red = in.U32();
-  h.gamma_green = in.U32();
-  h.gamma_blue = in.U32();
-  return h;
-}
-
-BmpV5Header ReadV5Header(ByteReader& in) {
-  BmpV5Header h;
-  h.v4 = ReadV4Header(in);
-  h.intent = in.U32();
-  h.profile_data = in.U32();
-  h.profile_size = in.U32();
-  h.reserved = in.U32();
-  return h;
-}
-
-namespace {
 
 // The picture's headers as far as they have been read: filled from the source one part at a
 // time, each part as long as the parts before it say, so that nothing past them is read.
@@ -264,21 +217,6 @@ class HeaderBytes {
   bool ended_ = false;
 };
 
-constexpr std::size_t kHeaderSizeField = 4;
-
-// The bytes the masks and the colour table take after a header, as far as the header tells
-// them; a table the checks will refuse counts as none.
-std::size_t MasksAndTableBytes(const CommonFields& f) {
-  const bool masks_follow = f.compression == kBiBitfields && !f.masks_in_header;
-  const std::size_t entries = f.clr_used == 0
-                                  ? (f.bit_count <= 8 ? std::size_t{1} << f.bit_count : 0)
-                              : f.clr_used > kMaxColorTableEntries ? 0
-                                                                   : f.clr_used;
-  const std::size_t entry_size =
-      f.header_size == BmpCoreHeader::kSize ? kCoreTableEntrySize : kInfoTableEntrySize;
-  return (masks_follow ? 3 * sizeof(std::uint32_t) : 0) + entries * entry_size;
-}
-
 }  // namespace
 
 std::optional<BmpImage> ReadBmpLayout(PictureSource& source) {
@@ -291,11 +229,9 @@ std::optional<BmpImage> ReadBmpLayout(PictureSource& source) {
   // The size is read again with the header it announces; peek at it first.
   ByteReader peek = in;
   const std::uint32_t header_size = peek.U32();
-  if (header_size != BmpCoreHeader::kSize && header_size != BmpInfoHeader::kSize &&
-      header_size != BmpV4Header::kSize && header_size != BmpV5Header::kSize)
-    throw EInvalidGraphic();
+  const HeaderReader read_header = HeaderReaderFor(header_size);
   in = header.ReaderUpTo(BmpFileHeader::kSize + header_size, in.Position());
-  const CommonFields f = ReadHeader(in, header_size);
+  const CommonFields f = read_header(in);
   if (f.planes != kRequiredPlanes || !IsAcceptedDepth(f.bit_count) || !IsAcceptedCompression(f) ||
       f.width <= 0 || f.height == 0)
     throw EInvalidGraphic();
@@ -306,11 +242,12 @@ std::optional<BmpImage> ReadBmpLayout(PictureSource& source) {
     if (!IsContiguous(mask)) throw EInvalidGraphic();
 
   BmpImage image;
-  const std::size_t entries = ColorTableEntries(f);
-  const bool core = f.header_size == BmpCoreHeader::kSize;
-  for (std::size_t i = 0; i < entries; ++i) {
+  const std::optional<std::size_t> entries = ColorTableEntries(f);
+  if (!entries) throw EInvalidGraphic();
+  const std::size_t entry_padding = TableEntrySize(f) - kCoreTableEntrySize;  // RGBQUAD's reserved
+  for (std::size_t i = 0; i < *entries; ++i) {
     const std::uint8_t blue = in.U8(), green = in.U8(), red = in.U8();
-    if (!core) in.Skip(kInfoTableEntrySize - kCoreTableEntrySize);  // RGBQUAD's reserved byte
+    in.Skip(entry_padding);
     // A table longer than the indices can reach is read whole (the pixels follow it) but only
     // its reachable part matters; entries past 256 never exist (refused above).
     image.palette[i] = (Pixel32{red} << 16) | (Pixel32{green} << 8) | blue;
@@ -323,12 +260,11 @@ std::optional<BmpImage> ReadBmpLayout(PictureSource& source) {
   image.width = static_cast<std::int32_t>(width);
   image.height = static_cast<std::int32_t>(height);
   image.bits_per_pixel = f.bit_count;
-  image.compression = f.compression;
+  image.encoding = EncodingOf(f.compression);
   image.top_down = f.height < 0;
   image.format = FormatOf(f.bit_count, masks);
   if (image.format == BmpPixelFormat::kMasked16 || image.format == BmpPixelFormat::kMasked32)
     for (std::size_t c = 0; c < masks.size(); ++c) image.channels[c] = MakeChannel(masks[c]);
-  image.pixel_offset = 0;  // the rows are read on their own, after the headers
   const std::uint64_t row_bits = width * f.bit_count;
   image.row_bytes = static_cast<std::size_t>((row_bits + 7) / 8);
   image.stride =

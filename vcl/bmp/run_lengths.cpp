@@ -5,9 +5,10 @@
 // picture (1), a delta move (2, then right and up distances) or an absolute run (3..255 pixels,
 // padded to an even number of bytes). Every command consumes input, so the loop ends; every
 // write is clipped to the picture, so nothing goes out of bounds.
-#include <algorithm>
+#include "vcl/bmp/run_lengths.h"
 
-#include "vcl/bmp_reader.h"
+#include <algorithm>
+#include <span>
 
 namespace {
 
@@ -57,7 +58,8 @@ class CommandReader {
   CommandReader(PictureSource& source, std::uint64_t budget)
       : source_(source), budget_(budget), buffer_(kChunkBytes) {}
 
-  // Whether `count` more bytes are there (count at most kMaxCommandBytes).
+  // Whether `count` more bytes are there. `count` is at most the chunk's size: the longest
+  // command, an absolute run of 255 pixels, takes its two bytes and 256 more.
   bool Has(std::size_t count) {
     if (end_ - begin_ < count) Refill();
     return end_ - begin_ >= count;
@@ -70,9 +72,6 @@ class CommandReader {
     begin_ += n;
     return run;
   }
-
-  // The longest command: an absolute run of 255 pixels, padded, after its two bytes.
-  static constexpr std::size_t kMaxCommandBytes = 2 + 256;
 
  private:
   // Large enough that a picture's data comes in a few reads, small enough to stay in cache.
@@ -149,10 +148,10 @@ FileBytes ExpandRunLengths(BmpImage& image, PictureSource& source) {
   FileBytes pixels(width * height, 0);
   RunWriter out(pixels, width, height);
   CommandReader in(source, kMaxRunLengthDataBytes);
-  Expand(in, image.compression == kBiRle4, out);
+  Expand(in, image.encoding == BmpEncoding::kRunLength4, out);
 
+  image.encoding = BmpEncoding::kRows;
   image.format = BmpPixelFormat::kIndexed8;
-  image.pixel_offset = 0;
   image.stride = width;
   image.row_bytes = width;
   image.top_down = false;

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "vcl/exception.h"
-#include "vcl/file_access.h"
+#include "vcl/files/picture_file.h"
 
 namespace {
 
@@ -51,9 +51,9 @@ std::size_t ReadFully(int fd, std::span<std::uint8_t> into, const std::string& n
 
 }  // namespace
 
-PictureFile::PictureFile(const std::string& name) : name_(name), handle_(-1) {
+PictureFile::PictureFile(std::string name) : name_(std::move(name)), handle_(-1) {
   struct stat info {};
-  handle_ = OpenRegularFile(name, info).release();
+  handle_ = OpenRegularFile(name_, info).release();
 }
 
 PictureFile::~PictureFile() { ::close(static_cast<int>(handle_)); }

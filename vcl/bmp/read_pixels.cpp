@@ -1,9 +1,9 @@
-// Reading a BMP picture's pixel data from its source, after its headers.
+#include "vcl/bmp/read_pixels.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "vcl/bmp_reader.h"
-#include "vcl/file_access.h"
+#include "vcl/bmp/run_lengths.h"
 
 namespace {
 
@@ -13,16 +13,8 @@ constexpr std::size_t kFirstRowsBytes = std::size_t{4} << 20;
 
 }  // namespace
 
-std::size_t MemoryPictureSource::Read(std::span<std::uint8_t> into) {
-  const std::size_t n = std::min(into.size(), bytes_.size());
-  if (n != 0) std::memcpy(into.data(), bytes_.data(), n);
-  bytes_ = bytes_.subspan(n);
-  return n;
-}
-
 FileBytes ReadBmpPixels(BmpImage& image, PictureSource& source) {
-  if (image.compression == kBiRle8 || image.compression == kBiRle4)
-    return ExpandRunLengths(image, source);
+  if (image.encoding != BmpEncoding::kRows) return ExpandRunLengths(image, source);
   // Within kMaxDecodedBytes: a stored row never takes more than four bytes a pixel.
   const std::size_t needed = image.stride * static_cast<std::size_t>(image.height);
   // A large picture's rows are read in two parts, so that a short file claiming a large picture

@@ -1,13 +1,13 @@
 // Decoding a BMP picture's pixels straight from its bytes. Sampling a row is the stretch's inner
 // loop: one loop per pixel format, chosen once per row, with no test inside the loop; a picture
 // drawn at its own width (consecutive columns) gets loops the compiler can vectorise.
+#include "vcl/bmp/sample_pixels.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 #include <type_traits>
-
-#include "vcl/bmp_reader.h"
 
 #if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
 #include <tmmintrin.h>
@@ -17,7 +17,6 @@
 namespace {
 
 constexpr Pixel32 kMissingPixel = 0;  // black, for pixels the data stops short of
-constexpr Pixel32 kRgbBits = 0x00FFFFFF;
 
 std::uint32_t Load16(const std::uint8_t* p) { return p[0] | (std::uint32_t{p[1]} << 8); }
 
@@ -83,7 +82,7 @@ struct StoredRow {
 StoredRow RowAt(const BmpImage& image, std::span<const std::uint8_t> bytes, int row) {
   const std::size_t stored =
       static_cast<std::size_t>(image.top_down ? row : image.height - 1 - row);
-  const std::size_t start = image.pixel_offset + stored * image.stride;
+  const std::size_t start = stored * image.stride;
   if (start >= bytes.size()) return {nullptr, 0};
   return {bytes.data() + start, bytes.size() - start};
 }
@@ -143,7 +142,7 @@ void SampleMasked32(const BmpImage& image, const std::uint8_t* row, Columns colu
 template <typename Columns>
 void SampleBgrx32(const std::uint8_t* row, Columns columns, std::size_t count, Pixel32* out) {
   for (std::size_t k = 0; k < count; ++k)
-    out[k] = Load32(row + 4 * static_cast<std::size_t>(columns[k])) & kRgbBits;
+    out[k] = Load32(row + 4 * static_cast<std::size_t>(columns[k])) & kRgbMask;
 }
 
 // Three byte loads per pixel: safe up to the row's last byte.
@@ -158,7 +157,7 @@ void SampleBgr24Narrow(const std::uint8_t* row, Columns columns, std::size_t cou
 void SampleBgr24Wide(const std::uint8_t* row, MappedColumns columns, std::size_t count,
                      Pixel32* out) {
   for (std::size_t k = 0; k < count; ++k)
-    out[k] = Load32(row + 3 * static_cast<std::size_t>(columns[k])) & kRgbBits;
+    out[k] = Load32(row + 3 * static_cast<std::size_t>(columns[k])) & kRgbMask;
 }
 
 #ifdef QUENLA_HAVE_SSSE3_PATH
