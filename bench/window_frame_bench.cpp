@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   frame_timings::Figure frame_us, load_us, count_us;
   for (int run = 0; run < runs; ++run) {
     for (const LeafSweep& sweep : {kRisingSweep, kFallingSweep}) {
-      for (std::int32_t i = sweep.first;; i += sweep.step) {
+      for (const std::int32_t i : sweep.Frames()) {
         const auto start = Clock::now();
         {
           TBitmap picture;
@@ -49,7 +49,6 @@ int main(int argc, char** argv) {
         PacingCount(pacing);
         frame_us.Add(Microseconds(start, drawn));
         count_us.Add(Microseconds(drawn, Clock::now()));
-        if (i == sweep.last) break;
       }
     }
     frame_us.EndRound();

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
       for (const LeafSweep& sweep : {kRisingSweep, kFallingSweep}) {
         const std::wstring name = win32::Widen(sweep.picture_file);
-        for (std::int32_t i = sweep.first;; i += sweep.step) {
+        for (const std::int32_t i : sweep.Frames()) {
           const auto start = Clock::now();
           if (!floor.Draw(name.c_str(), LeafRect(i))) {
             std::fprintf(stderr, "frame floor: cannot read a 500 by 300, 24-bit picture\n");
@@ -77,7 +77,6 @@ int main(int argc, char** argv) {
           PacingCount(pacing);
           frame_us.Add(Microseconds(start, drawn));
           count_us.Add(Microseconds(drawn, Clock::now()));
-          if (i == sweep.last) break;
         }
       }
       frame_us.EndRound();

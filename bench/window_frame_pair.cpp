@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
       for (const LeafSweep& sweep : {kRisingSweep, kFallingSweep}) {
         const std::wstring name = win32::Widen(sweep.picture_file);
-        for (std::int32_t i = sweep.first;; i += sweep.step) {
+        for (const std::int32_t i : sweep.Frames()) {
           for (int turn = 0; turn < 2; ++turn) {
             const bool ours = (turn == 0) == (i % 2 == 0);
             const auto start = Clock::now();
@@ -66,7 +66,6 @@ int main(int argc, char** argv) {
             (ours ? frame_us : floor_us).Add(Microseconds(start, Clock::now()));
             PacingCount(pacing);
           }
-          if (i == sweep.last) break;
         }
       }
       floor_us.EndRound();

@@ -51,7 +51,7 @@ bool ReadPpm(const std::string& path, Ppm& out) {
   return out.rgb.size() >= static_cast<std::size_t>(out.width) * out.height * 3;
 }
 
-bool Shows(const OffscreenWindow& window, const Ppm& actual) {
+bool Shows(const offscreen::OffscreenWindow& window, const Ppm& actual) {
   if (actual.width != window.Width() || actual.height != window.Height()) return false;
   for (int y = 0; y < actual.height; ++y)
     for (int x = 0; x < actual.width; ++x) {
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     const TBitmap& before = sweep_number == 1 ? rising : falling;
 
     // Everything up to frame k_first of the replaced sweep is common to every K.
-    OffscreenWindow prefix(kClientWidth, kClientHeight);
+    offscreen::OffscreenWindow prefix(kClientWidth, kClientHeight);
     prefix.AddChild(kButtonArea);
     {
       TCanvas canvas(prefix);
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
       DrawFrames(canvas, replaced, before, 0, std::max(0, k_first));
     }
     for (int k = std::max(0, k_first); k <= std::min(k_last, frames); ++k) {
-      OffscreenWindow window = prefix;
+      offscreen::OffscreenWindow window = prefix;
       {
         TCanvas canvas(window);
         DrawFrames(canvas, replaced, before, std::max(0, k_first), k);

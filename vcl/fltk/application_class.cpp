@@ -7,11 +7,15 @@
 
 #include "assets/icon_files.h"
 
+namespace fltk {
+
 void SetApplicationClass(const Fl_Window& window) {
-  // XClassHint's fields are not const; Xlib only reads them.
-  static char name[] = "quenla";
-  static char app_class[sizeof leaf_art::kApplicationId];
+  // Xlib takes the names as char* and copies them into the property.
+  char name[] = "quenla";
+  char app_class[sizeof leaf_art::kApplicationId];
   std::copy(std::begin(leaf_art::kApplicationId), std::end(leaf_art::kApplicationId), app_class);
   XClassHint hint{name, app_class};
   XSetClassHint(fl_display, fl_xid(&window), &hint);
 }
+
+}  // namespace fltk

@@ -76,8 +76,8 @@ TEST_F(MainWindowTest, TheLayoutBuildsTheWindowAndBindsTheButtonByName) {
   EXPECT_EQ(form->Button1->Height, designed::kButtonBottom - designed::kButtonTop);
   EXPECT_TRUE(static_cast<bool>(form->Button1->OnClick));
   EXPECT_EQ(application.MainForm(), form);
-  ASSERT_NE(offscreen::MainWindow(), nullptr);
-  EXPECT_EQ(offscreen::MainWindow()->ClientRect(),
+  ASSERT_NE(offscreen::LatestFormWindow(), nullptr);
+  EXPECT_EQ(offscreen::LatestFormWindow()->ClientRect(),
             (TRect{0, 0, designed::kClientWidth, designed::kClientHeight}));
 }
 
@@ -86,7 +86,7 @@ TEST_F(MainWindowTest, AFailedRunShowsTheStopBoxThenTheNextClickPlaysAWholeRun) 
   TForm1* form = nullptr;
   TApplication application;
   application.CreateForm(form);
-  OffscreenWindow* window = offscreen::MainWindow();
+  offscreen::OffscreenWindow* window = offscreen::LatestFormWindow();
 
   offscreen::QueueClick();
   backend::RunMessageLoop();
@@ -118,7 +118,7 @@ TEST_F(MainWindowTest, AtAnotherScreenDensityOnlyTheButtonFollowsTheFont) {
   EXPECT_EQ(form->Button1->Height, 63);  // 41 * 20 / 13
   EXPECT_EQ(form->Width, 696);
   EXPECT_EQ(form->Height, 480);
-  EXPECT_EQ(offscreen::MainWindow()->ClientRect(), (TRect{0, 0, 688, 453}));
+  EXPECT_EQ(offscreen::LatestFormWindow()->ClientRect(), (TRect{0, 0, 688, 453}));
 }
 
 TEST_F(MainWindowTest, OnlyMaximisedAndMinimisedStartCommandsAreHonoured) {

@@ -10,9 +10,12 @@
 #include "tests/support/bmp_writer.h"
 #include "tests/support/temp_dir.h"
 #include "vcl/bitmap.h"
-#include "vcl/bmp_reader.h"
+#include "vcl/bmp/file_headers.h"
+#include "vcl/bmp/read_layout.h"
+#include "vcl/bmp/read_pixels.h"
+#include "vcl/bmp/run_lengths.h"
 #include "vcl/exception.h"
-#include "vcl/file_access.h"
+#include "vcl/files/picture_file.h"
 
 namespace {
 

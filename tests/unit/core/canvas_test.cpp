@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr TColor kForm = RGB(240, 240, 240);
+constexpr TColor kForm = kButtonFaceColor;
 const Pixel32 kFormPixel = ColorToPixel(kForm);
 
 TBitmap Picture(int width, int height, const std::vector<TColor>& pixels) {
@@ -17,7 +17,7 @@ TBitmap Picture(int width, int height, const std::vector<TColor>& pixels) {
 }
 
 TEST(Canvas, RectangleFillsWithTheBrushAndOutlinesInBlackClippedToTheClientArea) {
-  OffscreenWindow window(20, 10, kForm);
+  offscreen::OffscreenWindow window(20, 10, kForm);
   TCanvas canvas(window);
   canvas.Brush.Color = RGB(23, 230, 230);
   canvas.Rectangle(2, 3, 8, 7);  // covers columns 2..7, rows 3..6
@@ -38,7 +38,7 @@ TEST(Canvas, RectangleFillsWithTheBrushAndOutlinesInBlackClippedToTheClientArea)
 }
 
 TEST(Canvas, DrawingNeverCoversAChildControl) {
-  OffscreenWindow window(20, 10, kForm);
+  offscreen::OffscreenWindow window(20, 10, kForm);
   window.AddChild({4, 2, 9, 6});
   TCanvas canvas(window);
   canvas.Brush.Color = clWhite;
@@ -55,7 +55,7 @@ TEST(Canvas, StretchDrawRepeatsAndDropsRowsAndColumnsNeverAveraging) {
   std::vector<TColor> colors;
   for (int k = 0; k < 8; ++k) colors.push_back(RGB(static_cast<std::uint8_t>(10 * k), 0, 0));
   const TBitmap picture = Picture(4, 2, colors);
-  OffscreenWindow window(16, 8, kForm);
+  offscreen::OffscreenWindow window(16, 8, kForm);
   TCanvas canvas(window);
   canvas.StretchDraw({0, 0, 8, 1}, picture);
   for (int x = 0; x < 8; ++x) EXPECT_EQ(window.At(x, 0), ColorToPixel(colors[4 + x / 2])) << x;
@@ -82,7 +82,7 @@ TEST(Canvas, EachPixelSamplesTheSourceUnderItsCentreAtEveryScale) {
       colors.push_back(RGB(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(x >> 8),
                            static_cast<std::uint8_t>(x >> 16)));
     const TBitmap picture = Picture(c.src_width, 1, colors);
-    OffscreenWindow window(10, 1, kForm);
+    offscreen::OffscreenWindow window(10, 1, kForm);
     TCanvas canvas(window);
     canvas.StretchDraw(c.rect, picture);
     const std::int64_t dst = c.rect.Width();
@@ -98,7 +98,7 @@ TEST(Canvas, StretchDrawMapsTheWholePictureEvenWhenTheRectangleIsCut) {
   // Half the rectangle lies left of the client area: the visible half shows the picture's right
   // half, not a squeezed whole.
   const TBitmap picture = Picture(2, 1, {RGB(1, 1, 1), RGB(2, 2, 2)});
-  OffscreenWindow window(10, 2, kForm);
+  offscreen::OffscreenWindow window(10, 2, kForm);
   TCanvas canvas(window);
   canvas.StretchDraw({-10, 0, 10, 2}, picture);
   for (int x = 0; x < 10; ++x) EXPECT_EQ(window.At(x, 1), ColorToPixel(RGB(2, 2, 2))) << x;
@@ -108,7 +108,7 @@ TEST(Canvas, StretchDrawMapsTheWholePictureEvenWhenTheRectangleIsCut) {
 }
 
 TEST(Canvas, AnEmptyPictureDrawsNothingAndASinglePixelFillsTheRectangle) {
-  OffscreenWindow window(6, 6, kForm);
+  offscreen::OffscreenWindow window(6, 6, kForm);
   TCanvas canvas(window);
   canvas.StretchDraw({0, 0, 6, 6}, TBitmap());
   EXPECT_EQ(window.At(3, 3), kFormPixel);
@@ -122,7 +122,7 @@ TEST(Canvas, OnAPaletteDisplayADeeperPictureIsAveraged) {
   // Two columns, black and white, squeezed into one: averaged to grey on an 8-bit display,
   // one of them kept on a true-colour one.
   const TBitmap picture = Picture(2, 1, {clBlack, RGB(200, 100, 50)});
-  OffscreenWindow palette(1, 1, kForm, 8), true_color(1, 1, kForm, 32);
+  offscreen::OffscreenWindow palette(1, 1, kForm, 8), true_color(1, 1, kForm, 32);
   TCanvas on_palette(palette), on_true_color(true_color);
   on_palette.StretchDraw({0, 0, 1, 1}, picture);
   on_true_color.StretchDraw({0, 0, 1, 1}, picture);
@@ -133,7 +133,7 @@ TEST(Canvas, OnAPaletteDisplayADeeperPictureIsAveraged) {
 TEST(Canvas, OnAPaletteDisplayEachPixelAveragesTheBoxUnderItAndAnUnscaledPictureIsCopied) {
   const TBitmap picture =
       Picture(4, 1, {RGB(0, 0, 0), RGB(100, 0, 0), RGB(0, 50, 0), RGB(0, 150, 6)});
-  OffscreenWindow window(8, 2, kForm, 8);
+  offscreen::OffscreenWindow window(8, 2, kForm, 8);
   TCanvas canvas(window);
   canvas.StretchDraw({0, 0, 2, 1}, picture);
   EXPECT_EQ(window.At(0, 0), ColorToPixel(RGB(50, 0, 0)));
@@ -150,7 +150,7 @@ TEST(Canvas, APictureDrawnInBandsShowsExactlyWhatOneBlockShows) {
     colors.push_back(RGB(static_cast<std::uint8_t>(7 * k), static_cast<std::uint8_t>(255 - k), 9));
   const TBitmap picture = Picture(5, 7, colors);
   const TRect frames[] = {{0, 0, 13, 17}, {2, 3, 5, 6}, {-4, -3, 10, 12}, {6, 9, 20, 25}};
-  OffscreenWindow whole(16, 14, kForm);
+  offscreen::OffscreenWindow whole(16, 14, kForm);
   whole.AddChild({3, 3, 6, 5});
   TCanvas on_whole(whole);
   for (const TRect& frame : frames) on_whole.StretchDraw(frame, picture);
@@ -158,7 +158,7 @@ TEST(Canvas, APictureDrawnInBandsShowsExactlyWhatOneBlockShows) {
 
   for (const std::int32_t band : {1, 2, 5, 7, 64}) {
     SCOPED_TRACE(band);
-    OffscreenWindow banded(16, 14, kForm);
+    offscreen::OffscreenWindow banded(16, 14, kForm);
     banded.AddChild({3, 3, 6, 5});
     banded.LimitBlockRows(band);
     TCanvas on_banded(banded);
@@ -176,7 +176,7 @@ TEST(Canvas, APictureDrawnInBandsShowsExactlyWhatOneBlockShows) {
 }
 
 TEST(Canvas, TheDrawingContextIsTakenAtTheFirstCallAndHeldUntilReleased) {
-  OffscreenWindow window(4, 4, kForm);
+  offscreen::OffscreenWindow window(4, 4, kForm);
   TCanvas canvas(window);
   EXPECT_FALSE(canvas.HandleAllocated());
   canvas.Rectangle(0, 0, 2, 2);

@@ -1,5 +1,5 @@
 // A picture's bytes start on a cache line, however large, and stay there as they grow.
-#include "vcl/file_bytes.h"
+#include "vcl/files/file_bytes.h"
 
 #include <gtest/gtest.h>
 

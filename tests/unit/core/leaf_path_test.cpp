@@ -38,7 +38,7 @@ TEST(LeafRect, EveryFrameOfBothSweepsMatchesAnIndependentComputation) {
   ASSERT_EQ(std::fegetround(), FE_TONEAREST);
   int frames = 0;
   for (const LeafSweep& sweep : {kRisingSweep, kFallingSweep}) {
-    for (int i = sweep.first;; i += sweep.step) {
+    for (const int i : sweep.Frames()) {
       const TRect r = LeafRect(i);
       ++frames;
       ASSERT_EQ(r, LeafRectInDoubles(i)) << "frame value " << i;
@@ -47,7 +47,6 @@ TEST(LeafRect, EveryFrameOfBothSweepsMatchesAnIndependentComputation) {
       ASSERT_GE(r.Left, 0);
       ASSERT_LE(r.Left, 593);
       ASSERT_LE(r.Right, 1093);
-      if (i == sweep.last) break;
     }
   }
   EXPECT_EQ(frames, 9502);

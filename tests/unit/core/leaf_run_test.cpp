@@ -32,14 +32,13 @@ class ReferencePainter {
     for (int y = 0; y < kClientHeight; ++y) pixels_[y * kClientWidth] = kBlackPixel;  // left line
   }
   void PaintSweep(const LeafSweep& sweep, const std::vector<TColor>& quadrants) {
-    for (int i = sweep.first;; i += sweep.step) {
+    for (const int i : sweep.Frames()) {
       const TRect r = LeafRect(i);
       const int mid_x = r.Left + 250, mid_y = r.Top + 150;
       Fill({r.Left, r.Top, mid_x, mid_y}, quadrants[0]);
       Fill({mid_x, r.Top, r.Right, mid_y}, quadrants[1]);
       Fill({r.Left, mid_y, mid_x, r.Bottom}, quadrants[2]);
       Fill({mid_x, mid_y, r.Right, r.Bottom}, quadrants[3]);
-      if (i == sweep.last) break;
     }
   }
   Pixel32 At(int x, int y) const { return pixels_[y * kClientWidth + x]; }
@@ -54,16 +53,16 @@ class ReferencePainter {
 };
 
 // Records the area and first pixel of every block the run pushes.
-class RecordingWindow : public OffscreenWindow {
+class RecordingWindow : public offscreen::OffscreenWindow {
  public:
-  using OffscreenWindow::OffscreenWindow;
+  using offscreen::OffscreenWindow::OffscreenWindow;
   struct Push {
     TRect area;
     Pixel32 first;
   };
   void Present(const PixelBlock& block) override {
     pushes.push_back({block.area, block.pixels[0]});
-    OffscreenWindow::Present(block);
+    offscreen::OffscreenWindow::Present(block);
   }
   std::vector<Push> pushes;
 };
@@ -75,7 +74,7 @@ class LeafRunTest : public ::testing::Test {
     WriteFile(kFallingSweep.picture_file, MakeBmp24(2, 2, kFallingQuadrants));
   }
   // Every pixel outside the button, against the reference.
-  void ExpectMatches(const OffscreenWindow& window, const ReferencePainter& reference) {
+  void ExpectMatches(const offscreen::OffscreenWindow& window, const ReferencePainter& reference) {
     int mismatches = 0;
     for (int y = 0; y < kClientHeight; ++y)
       for (int x = 0; x < kClientWidth; ++x)
@@ -109,7 +108,7 @@ TEST_F(LeafRunTest, AWholeRunLeavesTheBackgroundItsLinesAndTheTrailOfEveryFrame)
   EXPECT_EQ(window_.At(0, 452), kBlackPixel);
   EXPECT_EQ(window_.At(1, 452), ColorToPixel(kBackgroundColor));
   EXPECT_EQ(window_.At(687, 0), kBlackPixel);
-  EXPECT_EQ(window_.At(30, 30), ColorToPixel(RGB(240, 240, 240)));
+  EXPECT_EQ(window_.At(30, 30), ColorToPixel(kButtonFaceColor));
 }
 
 TEST_F(LeafRunTest, FramesArePushedInOrderWithTheCornerFrameTwiceAndTheLastOneCut) {
@@ -168,7 +167,7 @@ TEST_F(LeafRunTest, NoDrawingContextStopsTheRunBeforeAnything) {
     EXPECT_EQ(error.Message(),
               "Erreur \u00e0 la cr\u00e9ation du contexte p\u00e9riph\u00e9rique fen\u00eatre");
   }
-  EXPECT_EQ(window_.At(5, 5), ColorToPixel(RGB(240, 240, 240)));
+  EXPECT_EQ(window_.At(5, 5), ColorToPixel(kButtonFaceColor));
 }
 
 TEST_F(LeafRunTest, APictureChangedDuringARunIsReadAgainEveryFrame) {

@@ -161,17 +161,17 @@ TEST(StreamedPixels, StorePixelsCopiesExactlyTheRun) {
 }
 
 // An off-screen window whose blocks ask to be streamed, as a shared image's do.
-class StreamingWindow : public OffscreenWindow {
+class StreamingWindow : public offscreen::OffscreenWindow {
  public:
-  using OffscreenWindow::OffscreenWindow;
+  using offscreen::OffscreenWindow::OffscreenWindow;
   PixelBlock BeginBlock(const TRect& area) override {
-    PixelBlock block = OffscreenWindow::BeginBlock(area);
+    PixelBlock block = offscreen::OffscreenWindow::BeginBlock(area);
     block.store = PixelStore::kStreaming;
     return block;
   }
   void Present(const PixelBlock& block) override {
     FinishStreamingStores();
-    OffscreenWindow::Present(block);
+    offscreen::OffscreenWindow::Present(block);
   }
 };
 
@@ -203,7 +203,7 @@ TEST(StreamedPixels, CanvasFramesCutByTheClientAreaAreTheCachedFrames) {
       {"shrunk", {5, 7, 21, 19}, leaf},
   };
   for (const auto& c : kCases) {
-    OffscreenWindow cached(kClientWidth, kClientHeight);
+    offscreen::OffscreenWindow cached(kClientWidth, kClientHeight);
     StreamingWindow streamed(kClientWidth, kClientHeight);
     TCanvas on_cached(cached), on_streamed(streamed);
     on_cached.StretchDraw(c.rect, c.picture);

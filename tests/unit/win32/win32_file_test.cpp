@@ -7,7 +7,7 @@
 
 #include "tests/support/temp_dir.h"
 #include "vcl/exception.h"
-#include "vcl/file_access.h"
+#include "vcl/files/picture_file.h"
 #include "vcl/win32/text.h"
 #include "vcl/win32/windows_api.h"
 

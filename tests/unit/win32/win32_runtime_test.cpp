@@ -4,7 +4,7 @@
 #include <string>
 
 #include "vcl/exception.h"
-#include "vcl/win32/fpu.h"
+#include "vcl/fpu.h"
 #include "vcl/win32/system_error.h"
 #include "vcl/win32/text.h"
 #include "vcl/win32/windows_api.h"
@@ -16,8 +16,8 @@ constexpr unsigned short kRoundingMask = 0x0C00, kRoundToNearest = 0x0000;
 constexpr unsigned short kExceptionMasks = 0x003F;
 
 TEST(Win32Runtime, ExtendedPrecisionRoundToNearestWithExceptionsMasked) {
-  win32::SetExtendedPrecision();
-  const unsigned short word = win32::X87ControlWord();
+  fpu::SetExtendedPrecision();
+  const unsigned short word = fpu::X87ControlWord();
   EXPECT_EQ(word & kPrecisionMask, kExtendedPrecision);
   EXPECT_EQ(word & kRoundingMask, kRoundToNearest);
   EXPECT_EQ(word & kExceptionMasks, kExceptionMasks);

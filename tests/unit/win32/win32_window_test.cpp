@@ -9,8 +9,8 @@
 #include "vcl/canvas.h"
 #include "vcl/exception.h"
 #include "vcl/offscreen/offscreen_window.h"
-#include "vcl/win32/main_window.h"
 #include "vcl/win32/text.h"
+#include "vcl/win32/win32_main_window.h"
 #include "vcl/win32/window_surface.h"
 #include "vcl/win32/windows_api.h"
 
@@ -21,7 +21,7 @@ constexpr TRect kButton = kDesignedButton;
 class Win32Window : public ::testing::Test {
  protected:
   void SetUp() override {
-    window_ = std::make_unique<win32::MainWindow>(DesignedForm());
+    window_ = std::make_unique<win32::Win32MainWindow>(DesignedForm());
     window_->AddButton(backend::ButtonParams{"Start with Ti", kButton, TFont{}},
                        [this] { ++clicks_; });
     main_ = window_->Handle();
@@ -45,7 +45,7 @@ class Win32Window : public ::testing::Test {
     return ColorToPixel(::GetPixel(dc.get(), x, y) & 0x00FFFFFFu);
   }
 
-  std::unique_ptr<win32::MainWindow> window_;
+  std::unique_ptr<win32::Win32MainWindow> window_;
   HWND main_ = nullptr;
   HWND button_ = nullptr;
   int clicks_ = 0;
@@ -204,7 +204,7 @@ TEST_F(Win32Window, AStretchedPictureShowsWhatTheOffscreenWindowShows) {
   ShowAndActivate();
   RECT client{};
   ::GetClientRect(main_, &client);
-  OffscreenWindow offscreen(client.right, client.bottom);
+  offscreen::OffscreenWindow offscreen(client.right, client.bottom);
   offscreen.AddChild(kButton);
   TBitmap picture;
   picture.LoadFromMemory(MakeBmp24(3, 2,

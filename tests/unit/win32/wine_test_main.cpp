@@ -2,10 +2,10 @@
 // at start-up, so the tests check the arithmetic the program really runs.
 #include <gtest/gtest.h>
 
-#include "vcl/win32/fpu.h"
+#include "vcl/fpu.h"
 
 int main(int argc, char** argv) {
-  win32::SetExtendedPrecision();
+  fpu::SetExtendedPrecision();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

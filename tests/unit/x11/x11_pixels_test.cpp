@@ -5,14 +5,14 @@
 #include <optional>
 #include <string_view>
 
-#include "vcl/fltk/pixel_format.h"
-#include "vcl/fltk/x11_display.h"
+#include "vcl/x11/pixel_format.h"
+#include "vcl/x11/x11_display.h"
 
 namespace {
 
 struct DirectCase {
   const char* name;
-  DirectPixelFormat format;
+  x11::DirectPixelFormat format;
   Pixel32 pixel;
   std::uint32_t expected;
 };
@@ -30,22 +30,22 @@ TEST(DirectPixel, EachChannelTakesItsTopBitsUnderItsMask) {
       {"30-bit 10:10:10, white", {0x3FF00000, 0x000FFC00, 0x000003FF}, 0x00FFFFFF, 0x3FCFF3FC},
   };
   for (const DirectCase& c : cases)
-    EXPECT_EQ(ToDirectPixel(c.format, c.pixel), c.expected) << c.name;
-  EXPECT_TRUE((DirectPixelFormat{0xFF0000, 0x00FF00, 0x0000FF}.IsPixel32()));
-  EXPECT_FALSE((DirectPixelFormat{0x0000FF, 0x00FF00, 0xFF0000}.IsPixel32()));
+    EXPECT_EQ(x11::ToDirectPixel(c.format, c.pixel), c.expected) << c.name;
+  EXPECT_TRUE((x11::DirectPixelFormat{0xFF0000, 0x00FF00, 0x0000FF}.IsPixel32()));
+  EXPECT_FALSE((x11::DirectPixelFormat{0x0000FF, 0x00FF00, 0xFF0000}.IsPixel32()));
 }
 
 TEST(ColorCube, TheLargestCubeThatFitsTheColourMap) {
   const std::pair<int, int> cases[] = {{256, 6}, {215, 5}, {64, 4}, {27, 3},
                                        {16, 2},  {8, 2},   {7, 0},  {2, 0}};
   for (auto [map_size, levels] : cases)
-    EXPECT_EQ(ColorCube::LevelsFor(map_size), levels) << map_size;
+    EXPECT_EQ(x11::ColorCube::LevelsFor(map_size), levels) << map_size;
 }
 
 TEST(ColorCube, PixelsGoToTheNearestCellChannelByChannel) {
   std::vector<unsigned long> cells(216);
   for (std::size_t k = 0; k < cells.size(); ++k) cells[k] = 1000 + k;
-  const ColorCube cube(6, cells);
+  const x11::ColorCube cube(6, cells);
   EXPECT_EQ(cube.CellOf(0x000000), 0);
   EXPECT_EQ(cube.CellOf(0xFFFFFF), 215);
   EXPECT_EQ(cube.CellOf(0xFF0000), 5 * 36);
@@ -55,17 +55,17 @@ TEST(ColorCube, PixelsGoToTheNearestCellChannelByChannel) {
   EXPECT_EQ(cube.CellOf(0x000019), 0);
   EXPECT_EQ(cube.CellOf(0x00001A), 1);
   EXPECT_EQ(cube.DisplayPixel(0xFFFFFF), 1215u);
-  EXPECT_EQ(ColorCube::StepValue(6, 1), 51);
-  EXPECT_THROW(ColorCube(6, std::vector<unsigned long>(215)), std::invalid_argument);
+  EXPECT_EQ(x11::ColorCube::StepValue(6, 1), 51);
+  EXPECT_THROW(x11::ColorCube(6, std::vector<unsigned long>(215)), std::invalid_argument);
 }
 
 TEST(Monochrome, NearerWhiteByLuminance) {
-  EXPECT_TRUE(IsNearerWhite(0xFFFFFF));
-  EXPECT_FALSE(IsNearerWhite(0x000000));
-  EXPECT_TRUE(IsNearerWhite(0x808080));
-  EXPECT_FALSE(IsNearerWhite(0x7F7F7F));
-  EXPECT_FALSE(IsNearerWhite(0xFF0000));  // red is dark
-  EXPECT_TRUE(IsNearerWhite(0x17E6E6));   // turquoise is light
+  EXPECT_TRUE(x11::IsNearerWhite(0xFFFFFF));
+  EXPECT_FALSE(x11::IsNearerWhite(0x000000));
+  EXPECT_TRUE(x11::IsNearerWhite(0x808080));
+  EXPECT_FALSE(x11::IsNearerWhite(0x7F7F7F));
+  EXPECT_FALSE(x11::IsNearerWhite(0xFF0000));  // red is dark
+  EXPECT_TRUE(x11::IsNearerWhite(0x17E6E6));   // turquoise is light
 }
 
 TEST(XftDpi, ReadFromTheResourceString) {
@@ -80,7 +80,8 @@ TEST(XftDpi, ReadFromTheResourceString) {
       {"Xft.dpi: -96\n", std::nullopt},
       {"MyXft.dpi: 144\n", std::nullopt},
   };
-  for (auto [resources, dpi] : cases) EXPECT_EQ(XftDpiFromResources(resources), dpi) << resources;
+  for (auto [resources, dpi] : cases)
+    EXPECT_EQ(x11::XftDpiFromResources(resources), dpi) << resources;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "vcl/fltk/window_title.h"
+#include "vcl/x11/window_title.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ TEST(LegacyTitle, IsLatin1WhenItCanBeAndCompoundTextOtherwise) {
       {"a\xc9", true, "a\x1b%G\ufffd\x1b%@"},
   };
   for (const auto& c : cases) {
-    const LegacyTitle title = LegacyTitleOf(c.utf8);
+    const x11::LegacyTitle title = x11::LegacyTitleOf(c.utf8);
     EXPECT_EQ(title.compound_text, c.compound_text) << c.utf8;
     EXPECT_EQ(title.bytes, c.bytes) << c.utf8;
   }
