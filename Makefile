@@ -66,6 +66,12 @@ windows: deps
 dist: windows
 	bash scripts/windows-dist.sh $(WIN32_BUILD)
 
+# The Windows installer (NSIS), per machine, with a Start-menu shortcut and an uninstaller:
+# $(WIN32_BUILD)/quenla-<version>-setup.exe.
+.PHONY: installer
+installer: windows
+	bash scripts/windows-installer.sh $(WIN32_BUILD)
+
 # A frame on the real window: the Windows program under Wine beside the Linux program.
 windows-bench: build windows
 	bash scripts/windows-bench.sh $(BUILD) $(WIN32_BUILD)
