@@ -15,6 +15,7 @@ archive=$(realpath -m "${2:-$build/$name-win32.zip}")
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 windows_stage "$build" "$stage/$name" windows-dist
+mkdir -p "$(dirname "$archive")"
 rm -f "$archive"
 (cd "$stage" && TZ=UTC zip -q -X "$archive" "$name/" "${windows_files[@]/#/$name/}")
 echo "windows-dist: $archive"

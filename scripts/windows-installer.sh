@@ -16,6 +16,7 @@ command -v makensis >/dev/null || { echo "windows-installer: makensis is missing
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 windows_stage "$build" "$stage" windows-installer
+mkdir -p "$(dirname "$setup")"
 # -WX: a warning (a file or a string missing) fails the build.
 makensis -V2 -WX -INPUTCHARSET UTF8 -DSTAGE="$stage" -DOUTFILE="$setup" "$build/quenla.nsi"
 echo "windows-installer: $setup"
