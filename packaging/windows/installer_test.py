@@ -73,8 +73,8 @@ class Machine:
         self.session.wait_server()
         return code, err, time.monotonic() - started
 
-    def install(self):
-        code, err, seconds = self.run(self.setup, "/S")
+    def install(self, *options):
+        code, err, seconds = self.run(self.setup, "/S", *options)
         assert code == 0, "the silent install failed with %d: %s" % (code, err)
         return seconds
 
@@ -179,12 +179,17 @@ def test_installs_the_files_with_the_commit_s_time(machine):
     assert licence.count(b"\n") == licence.count(b"\r\n") > 0
 
 
-def test_start_menu_shortcut_runs_the_program_in_its_folder_with_its_icon(machine):
-    link = read_shell_link(machine.unix(START_MENU_LINK))
+def check_shortcut(path):
+    """A shortcut that starts the installed program in its folder, with its icon."""
+    link = read_shell_link(path)
     assert link["target"] == PROGRAM
     assert link["working_dir"] == INSTALL_DIR
     assert (link["icon_location"], link["icon_index"]) == (PROGRAM, 0)
     assert link.get("arguments", "") == ""
+
+
+def test_start_menu_shortcut_runs_the_program_in_its_folder_with_its_icon(machine):
+    check_shortcut(machine.unix(START_MENU_LINK))
     # Unticked by default, so not made by a silent install.
     assert not os.path.exists(machine.unix(DESKTOP_LINK))
 
@@ -325,12 +330,15 @@ def test_a_silent_uninstall_leaves_no_file_shortcut_or_key(machine):
     assert machine.registry_keys() - keys_before == set()
 
 
-def test_an_uninstall_keeps_what_the_user_put_in_the_folder(machine):
-    machine.install()
+def test_an_uninstall_keeps_what_the_user_put_in_the_folder_and_takes_the_desktop_shortcut(
+        machine):
+    machine.install("/DESKTOP")
+    check_shortcut(machine.unix(DESKTOP_LINK))
     notes = os.path.join(machine.unix(INSTALL_DIR), "my notes.txt")
     with open(notes, "w") as f:
         f.write("mine\n")
     uninstall(machine)
     assert os.listdir(machine.unix(INSTALL_DIR)) == ["my notes.txt"]
-    assert not os.path.exists(machine.unix(START_MENU_LINK))
+    for link in (START_MENU_LINK, DESKTOP_LINK):
+        assert not os.path.exists(machine.unix(link))
     assert not machine.key_exists()
