@@ -18,7 +18,6 @@ import shutil
 import struct
 import subprocess
 import tempfile
-import time
 
 import pytest
 
@@ -66,17 +65,16 @@ class Machine:
         assert drive.upper() == "C", windows_path
         return os.path.join(self.prefix, "drive_c", *rest.split("\\"))
 
-    def run(self, *command, cwd=None):
-        """A Windows command, and every process it started, to their end; the exit code."""
-        started = time.monotonic()
-        code, _, err = self.session.run(["wine", *command], cwd=cwd or self.scratch)
+    def run(self, *command):
+        """A Windows command, and every process it started, to their end; its exit code and
+        what it printed on stderr."""
+        code, _, err = self.session.run(["wine", *command], cwd=self.scratch)
         self.session.wait_server()
-        return code, err, time.monotonic() - started
+        return code, err
 
     def install(self, *options):
-        code, err, seconds = self.run(self.setup, "/S", *options)
+        code, err = self.run(self.setup, "/S", *options)
         assert code == 0, "the silent install failed with %d: %s" % (code, err)
-        return seconds
 
     def registry_value(self, name):
         code, out, err = self.session.run(["wine", "reg", "query", UNINSTALL_KEY, "/v", name])
@@ -111,21 +109,22 @@ class Machine:
                         keys.add(line[1:line.rindex("]")].lower())
         return keys
 
-    def close(self):
-        self.driver.close()
-        shutil.rmtree(self.scratch, ignore_errors=True)
-
 
 @pytest.fixture(scope="module")
 def machine():
     if not shutil.which("makensis"):
         pytest.skip("makensis is not installed (nsis)")
-    made = Machine(tempfile.mkdtemp(prefix="quenla-installer-"))
-    made.before = (made.files(), made.registry_keys())
-    made.install_seconds = made.install()
-    print("silent install: %.1f s (the Wine server's end included)" % made.install_seconds)
-    yield made
-    made.close()
+    scratch = tempfile.mkdtemp(prefix="quenla-installer-")
+    try:
+        made = Machine(scratch)
+        try:
+            made.before = (made.files(), made.registry_keys())
+            made.install()
+            yield made
+        finally:
+            made.driver.close()
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
 
 
 # The .lnk format (MS-SHLLINK): a 76-byte header, an optional item id list, an optional LinkInfo
@@ -312,22 +311,23 @@ def pending_deletions(machine):
 
 def uninstall(machine):
     command = shlex.split(machine.registry_value("QuietUninstallString"))
-    code, err, seconds = machine.run(*command)
+    code, err = machine.run(*command)
     assert code == 0, "the silent uninstall failed with %d: %s" % (code, err)
-    print("silent uninstall: %.1f s (the Wine server's end included)" % seconds)
 
 
 def test_a_silent_uninstall_leaves_no_file_shortcut_or_key(machine):
     files_before, keys_before = machine.before
     uninstall(machine)
-    assert not machine.key_exists()
+    # Looked at before any Wine program starts again: the prefix's start does the deletions
+    # left for it.
+    files_after, keys_after = machine.files(), machine.registry_keys()
+    deferred = {path for path in pending_deletions(machine) if path.startswith(TEMPORARY.lower())}
     # The uninstaller's copy of itself stays in the temporary folder until the next start, when
     # the system was asked to delete it; nothing else is left, nothing else is gone.
-    deferred = {path for path in pending_deletions(machine) if path.startswith(TEMPORARY.lower())}
-    files_after = machine.files()
     assert {path for path in files_after - files_before if path.lower() not in deferred} == set()
     assert files_before - files_after == set()
-    assert machine.registry_keys() - keys_before == set()
+    assert keys_after - keys_before == set()
+    assert not machine.key_exists()
 
 
 def test_an_uninstall_keeps_what_the_user_put_in_the_folder_and_takes_the_desktop_shortcut(
