@@ -58,7 +58,7 @@ sanitize: deps
 	cmake --workflow --preset sanitize
 
 # The 32-bit Windows program, cross-built with MinGW-w64 with its pictures beside it; `make
-# dist` packs it with its pictures, LICENSE and README.txt into one versioned zip.
+# dist` packs it with its pictures, LICENSE.txt and README.txt into one versioned zip.
 windows: deps
 	cmake --preset windows
 	cmake --build --preset windows
