@@ -37,15 +37,14 @@ UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\org.q
 TEMPORARY = os.path.join("users", getpass.getuser(), "Temp")  # Wine's user is the Unix user
 
 
-def installed_time():
-    """The last commit's time, in the 2-second steps NSIS keeps a file's time in (as a zip
-    does)."""
+def source_date_epoch():
+    """SOURCE_DATE_EPOCH, or the last commit's time, as the build scripts take it. Read once and
+    given to the build: a commit made while the tests run must not change it."""
     epoch = os.environ.get("SOURCE_DATE_EPOCH")
     if epoch is None:
         epoch = subprocess.run(["git", "-C", SOURCE, "log", "-1", "--format=%ct"],
                                capture_output=True, text=True, check=False).stdout.strip()
-    epoch = int(epoch or 0)
-    return epoch - epoch % 2
+    return int(epoch or 0)
 
 
 class Machine:
@@ -54,8 +53,10 @@ class Machine:
     def __init__(self, scratch):
         self.scratch = scratch
         self.setup = os.path.join(scratch, "quenla-setup.exe")
+        self.epoch = source_date_epoch()
         subprocess.run(["bash", os.path.join(SOURCE, "scripts", "windows-installer.sh"), BUILD,
-                        self.setup], check=True, stdout=subprocess.DEVNULL, timeout=300)
+                        self.setup], check=True, stdout=subprocess.DEVNULL, timeout=300,
+                       env=dict(os.environ, SOURCE_DATE_EPOCH=str(self.epoch)))
         self.prefix = os.path.join(scratch, "prefix")
         self.session = wine.WineSession(prefix=self.prefix)
         self.driver = wine.WineDriver(self.session)
@@ -165,14 +166,16 @@ def read_shell_link(path):
     return link
 
 
-def test_installs_the_files_with_the_commit_s_time(machine):
+def test_installs_the_files_with_the_source_date(machine):
     folder = machine.unix(INSTALL_DIR)
     assert sorted(os.listdir(folder)) == sorted(SHIPPED + (UNINSTALLER,))
     for name in SHIPPED:
         with open(os.path.join(folder, name), "rb") as got, open(os.path.join(BUILD, name),
                                                                  "rb") as built:
             assert got.read() == built.read(), name + " is not the built file"
-        assert os.stat(os.path.join(folder, name)).st_mtime == installed_time(), name
+        # In the 2-second steps NSIS keeps a file's time in, as a zip does.
+        shown = os.stat(os.path.join(folder, name)).st_mtime
+        assert shown == machine.epoch - machine.epoch % 2, name
     with open(os.path.join(folder, "LICENSE.txt"), "rb") as f:
         licence = f.read()
     assert licence.count(b"\n") == licence.count(b"\r\n") > 0

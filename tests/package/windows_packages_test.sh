@@ -20,6 +20,9 @@ fail() {
 [[ -f $build/quenla.exe ]] || { echo "no Windows build at $build"; exit $skipped; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# One time for every build here: a commit made meanwhile must not make two builds differ.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$source" log -1 --format=%ct 2>/dev/null || echo 0)}
+export SOURCE_DATE_EPOCH
 
 # The zip: two builds a moment apart, in two places.
 for n in 1 2; do
