@@ -71,7 +71,7 @@ sanitize:
 	cmake --workflow --preset sanitize
 
 # The 32-bit Windows program, cross-built with MinGW-w64 with its pictures beside it; `make
-# dist` packs it with its pictures, LICENSE and README.txt into one versioned zip.
+# dist` packs it with its pictures, LICENSE.txt and README.txt into one versioned zip.
 windows: PACKAGE_LISTS = core windows
 windows:
 	$(INSTALL_DEPS)
@@ -80,6 +80,12 @@ windows:
 
 dist: windows
 	bash scripts/windows-dist.sh $(WIN32_BUILD)
+
+# The Windows installer (NSIS), per machine, with a Start-menu shortcut and an uninstaller:
+# $(WIN32_BUILD)/quenla-<version>-setup.exe.
+.PHONY: installer
+installer: windows
+	bash scripts/windows-installer.sh $(WIN32_BUILD)
 
 # A frame on the real window: the Windows program under Wine against the least a Win32 frame
 # can do, the two taking turns on one CPU.
