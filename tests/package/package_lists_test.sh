@@ -41,13 +41,14 @@ build;g++ cmake libfltk1.3-dev libx11-dev libxext-dev xvfb python3;$windows_only
 run;g++ cmake libfltk1.3-dev xvfb;$windows_only|$clang
 preview;libfltk1.3-dev xvfb openbox python3-pil;$windows_only|$clang
 windows;cmake g++-mingw-w64-i686-posix wine wine32:i386 zip;$fltk|$clang
+installer;nsis g++-mingw-w64-i686-posix wine32:i386;$fltk|$clang
 deb;libfltk1.3-dev dpkg-dev lintian;$windows_only|$clang
 sanitize;cmake clang libclang-rt-14-dev;$windows_only|$fltk
 EOF
 
 everything=$(bash "$deps" --print)
 [[ $(installs test) == "$everything" ]] || fail "make test does not install every list"
-for needed in wine32:i386 g++-mingw-w64-i686-posix clang lintian appstream icoutils python3-pil; do
+for needed in wine32:i386 g++-mingw-w64-i686-posix nsis clang lintian appstream icoutils python3-pil; do
   grep -qxF "$needed" <<<"$everything" || fail "make test would not install $needed"
 done
 echo "package lists: make test installs all $(wc -l <<<"$everything") packages"
