@@ -1,9 +1,11 @@
 #include "assets/icon_files.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -44,15 +46,22 @@ const Icon& Drawn(int size) {
   return found->second;
 }
 
-// A PNG read back independently of the writer: every chunk's CRC checked, the stored deflate
-// blocks joined and checked against their Adler-32, rows unfiltered (filter 0 only).
+// A PNG read back independently of the writer: every chunk's CRC checked, the IDAT chunks
+// joined and inflated by zlib to exactly the rows' size, each row unfiltered by its own filter
+// type (any of PNG's five).
 struct DecodedPng {
   std::uint32_t width = 0, height = 0;
   int depth = 0, colour_type = 0;
   std::vector<Rgba> pixels;
 };
 
-DecodedPng DecodeStoredPng(const Bytes& png) {
+int Paeth(int left, int above, int above_left) {
+  const int p = left + above - above_left;
+  const int pa = std::abs(p - left), pb = std::abs(p - above), pc = std::abs(p - above_left);
+  return pa <= pb && pa <= pc ? left : pb <= pc ? above : above_left;
+}
+
+DecodedPng DecodePng(const Bytes& png) {
   DecodedPng out;
   const Bytes signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   EXPECT_TRUE(std::equal(signature.begin(), signature.end(), png.begin())) << "PNG signature";
@@ -63,7 +72,8 @@ DecodedPng DecodeStoredPng(const Bytes& png) {
     const std::string type(png.begin() + static_cast<std::ptrdiff_t>(at + 4),
                            png.begin() + static_cast<std::ptrdiff_t>(at + 8));
     const std::span<const std::uint8_t> typed(png.data() + at + 4, length + 4);
-    EXPECT_EQ(leaf_art::Crc32(typed), Big32(png, at + 8 + length)) << type << " chunk's CRC";
+    EXPECT_EQ(crc32(0, typed.data(), static_cast<uInt>(typed.size())), Big32(png, at + 8 + length))
+        << type << " chunk's CRC";
     if (type == "IHDR") {
       out.width = Big32(png, at + 8);
       out.height = Big32(png, at + 12);
@@ -76,89 +86,82 @@ DecodedPng DecodeStoredPng(const Bytes& png) {
     at += 12 + length;
   }
   EXPECT_EQ(chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
-  Bytes raw;
-  std::size_t at = 2;
-  for (bool last = false; !last && at + 5 <= zlib.size();) {
-    last = (zlib[at] & 1) != 0;
-    EXPECT_EQ(zlib[at] & 6, 0) << "a stored block";
-    const std::uint32_t length = Little(zlib, at + 1, 2);
-    EXPECT_EQ(length ^ Little(zlib, at + 3, 2), 0xFFFFu) << "a stored block's NLEN";
-    raw.insert(raw.end(), zlib.begin() + static_cast<std::ptrdiff_t>(at + 5),
-               zlib.begin() + static_cast<std::ptrdiff_t>(at + 5 + length));
-    at += 5 + length;
-  }
-  std::uint32_t a = 1, b = 0;
-  for (std::uint8_t byte : raw) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
-  }
-  EXPECT_EQ(at + 4, zlib.size()) << "the Adler-32 right after the last block";
-  EXPECT_EQ(Big32(zlib, at), (b << 16) | a) << "Adler-32";
-  const std::size_t row = out.width * 4 + 1;
-  EXPECT_EQ(raw.size(), row * out.height);
-  for (std::size_t y = 0; y < out.height && (y + 1) * row <= raw.size(); ++y) {
-    EXPECT_EQ(raw[y * row], 0) << "filter of row " << y;
-    for (std::size_t x = 0; x < out.width; ++x) {
-      const std::uint8_t* p = &raw[y * row + 1 + x * 4];
-      out.pixels.push_back(Rgba{p[0], p[1], p[2], p[3]});
+  const std::size_t stride = out.width * 4;
+  // One byte more than the rows hold, so that a stream longer than the picture shows.
+  Bytes raw((stride + 1) * out.height + 1);
+  uLongf length = raw.size();
+  EXPECT_EQ(uncompress(raw.data(), &length, zlib.data(), static_cast<uLong>(zlib.size())), Z_OK)
+      << "the pixels inflate";
+  EXPECT_EQ(length, (stride + 1) * out.height) << "inflated size";
+  Bytes above(stride, 0), row(stride);
+  for (std::size_t y = 0; y < out.height && (y + 1) * (stride + 1) <= length; ++y) {
+    const std::uint8_t* line = &raw[y * (stride + 1)];
+    const int filter = line[0];
+    EXPECT_LE(filter, 4) << "filter of row " << y;
+    for (std::size_t at = 0; at < stride; ++at) {
+      const int left = at >= 4 ? row[at - 4] : 0;
+      const int above_left = at >= 4 ? above[at - 4] : 0;
+      const int predicted[] = {0, left, above[at], (left + above[at]) / 2,
+                               Paeth(left, above[at], above_left)};
+      row[at] = static_cast<std::uint8_t>(line[1 + at] + predicted[filter % 5]);
     }
+    for (std::size_t x = 0; x < out.width; ++x)
+      out.pixels.push_back(Rgba{row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]});
+    above.swap(row);
   }
   return out;
 }
 
-// The committed icon files are exactly what the drawing program makes today; when the drawing
-// changes, run `quenla_draw_leaves assets` and commit the result.
-TEST(IconFiles, CommittedPngsAreWhatTheDrawingProgramDraws) {
-  for (int size : leaf_art::kDesktopIconSizes) {
-    const Bytes committed = ReadAsset(leaf_art::DesktopIconFileName(size));
-    EXPECT_TRUE(committed == leaf_art::EncodePng(Drawn(size)))
-        << leaf_art::DesktopIconFileName(size) << " differs from its drawing";
-  }
+void ExpectDrawnPng(const Bytes& png, int size, const std::string& what) {
+  const DecodedPng decoded = DecodePng(png);
+  EXPECT_EQ(decoded.width, static_cast<std::uint32_t>(size)) << what;
+  EXPECT_EQ(decoded.height, static_cast<std::uint32_t>(size)) << what;
+  EXPECT_EQ(decoded.depth, 8) << what;
+  EXPECT_EQ(decoded.colour_type, 6) << what << ": RGBA";
+  EXPECT_TRUE(decoded.pixels == Drawn(size).pixels) << what << ": other pixels than the drawing";
 }
 
-TEST(IconFiles, CommittedIcoIsWhatTheDrawingProgramDraws) {
-  std::vector<Icon> icons;
-  for (int size : leaf_art::kWindowsIconSizes) icons.push_back(Drawn(size));
-  EXPECT_TRUE(ReadAsset(leaf_art::kWindowsIconFileName) == leaf_art::EncodeIco(icons));
-}
-
-// Read back, each PNG is an 8-bit RGBA picture of its size holding the drawn pixels.
+// Each committed PNG, and what the encoder writes today, decodes to the drawn pixels; their bytes
+// may differ, as another zlib may compress otherwise. When the drawing changes, build the target
+// quenla_redraw_pictures and commit the result.
 TEST(IconFiles, PngsDecodeToTheDrawnPixels) {
   for (int size : leaf_art::kDesktopIconSizes) {
-    const DecodedPng png = DecodeStoredPng(ReadAsset(leaf_art::DesktopIconFileName(size)));
-    EXPECT_EQ(png.width, static_cast<std::uint32_t>(size));
-    EXPECT_EQ(png.height, static_cast<std::uint32_t>(size));
-    EXPECT_EQ(png.depth, 8);
-    EXPECT_EQ(png.colour_type, 6) << "RGBA";
-    EXPECT_TRUE(png.pixels == Drawn(size).pixels) << size << " pixels";
+    const std::string name = leaf_art::DesktopIconFileName(size);
+    ExpectDrawnPng(ReadAsset(name), size, "committed " + name);
+    ExpectDrawnPng(leaf_art::EncodePng(Drawn(size)), size, "encoded " + name);
   }
+}
+
+// The icons are compressed: the largest PNG holds 256 KiB of pixels in a fraction of that.
+TEST(IconFiles, LargestPngIsCompressed) {
+  constexpr std::size_t kLargestPngLimit = 40'000;
+  EXPECT_LE(ReadAsset(leaf_art::DesktopIconFileName(256)).size(), kLargestPngLimit);
 }
 
 // The directory names 16, 32, 48 and 256 (stored as 0) with images inside the file; the small
 // ones are bottom-up BGRA DIBs of double height whose mask marks the transparent pixels, the
-// large one a PNG.
-TEST(IconFiles, IcoDirectoryAndImagesHoldEachSize) {
-  const Bytes ico = ReadAsset(leaf_art::kWindowsIconFileName);
-  ASSERT_EQ(Little(ico, 0, 2), 0u);
-  ASSERT_EQ(Little(ico, 2, 2), 1u) << "an icon";
-  ASSERT_EQ(Little(ico, 4, 2), std::size(leaf_art::kWindowsIconSizes));
+// large one a PNG. Checked on the committed file and on what the encoder writes today.
+void ExpectDrawnIco(const Bytes& ico, const std::string& what) {
+  ASSERT_EQ(Little(ico, 0, 2), 0u) << what;
+  ASSERT_EQ(Little(ico, 2, 2), 1u) << what << ": an icon";
+  ASSERT_EQ(Little(ico, 4, 2), std::size(leaf_art::kWindowsIconSizes)) << what;
   for (std::size_t k = 0; k < std::size(leaf_art::kWindowsIconSizes); ++k) {
     const int size = leaf_art::kWindowsIconSizes[k];
     const std::size_t entry = 6 + 16 * k;
-    EXPECT_EQ(ico.at(entry), size % 256) << size;
-    EXPECT_EQ(ico.at(entry + 1), size % 256) << size;
-    EXPECT_EQ(Little(ico, entry + 6, 2), 32u) << size << " bits per pixel";
+    EXPECT_EQ(ico.at(entry), size % 256) << what << " " << size;
+    EXPECT_EQ(ico.at(entry + 1), size % 256) << what << " " << size;
+    EXPECT_EQ(Little(ico, entry + 6, 2), 32u) << what << " " << size << " bits per pixel";
     const std::uint32_t bytes = Little(ico, entry + 8, 4);
     const std::uint32_t offset = Little(ico, entry + 12, 4);
-    ASSERT_LE(offset + bytes, ico.size()) << size;
+    ASSERT_LE(offset + bytes, ico.size()) << what << " " << size;
     const Bytes image(ico.begin() + offset, ico.begin() + offset + bytes);
     if (size == 256) {
-      EXPECT_TRUE(DecodeStoredPng(image).pixels == Drawn(size).pixels);
+      ExpectDrawnPng(image, size, what + "'s 256-pixel PNG");
       continue;
     }
     const auto side = static_cast<std::uint32_t>(size);
     const std::uint32_t mask_stride = (side + 31) / 32 * 4;
-    ASSERT_EQ(bytes, 40 + side * side * 4 + mask_stride * side) << size;
+    ASSERT_EQ(bytes, 40 + side * side * 4 + mask_stride * side) << what << " " << size;
     EXPECT_EQ(Little(image, 4, 4), side);
     EXPECT_EQ(Little(image, 8, 4), 2 * side) << "colours and mask";
     for (int y = 0; y < size; ++y) {
@@ -167,12 +170,20 @@ TEST(IconFiles, IcoDirectoryAndImagesHoldEachSize) {
         const std::size_t row = static_cast<std::size_t>(size - 1 - y);
         const std::size_t at = 40 + (row * side + static_cast<std::size_t>(x)) * 4;
         ASSERT_EQ((Rgba{image[at + 2], image[at + 1], image[at], image[at + 3]}), drawn)
-            << size << " at " << x << ", " << y;
+            << what << " " << size << " at " << x << ", " << y;
         const std::uint8_t mask = image[40 + side * side * 4 + row * mask_stride + x / 8];
-        ASSERT_EQ((mask >> (7 - x % 8)) & 1, drawn.a == 0 ? 1 : 0) << size << " mask at " << x;
+        ASSERT_EQ((mask >> (7 - x % 8)) & 1, drawn.a == 0 ? 1 : 0)
+            << what << " " << size << " mask at " << x;
       }
     }
   }
+}
+
+TEST(IconFiles, IcoDirectoryAndImagesHoldEachSize) {
+  ExpectDrawnIco(ReadAsset(leaf_art::kWindowsIconFileName), "committed quenla.ico");
+  std::vector<Icon> icons;
+  for (int size : leaf_art::kWindowsIconSizes) icons.push_back(Drawn(size));
+  ExpectDrawnIco(leaf_art::EncodeIco(icons), "encoded quenla.ico");
 }
 
 // At every size the icon is a green leaf across a transparent square: opaque green in the
