@@ -3,9 +3,9 @@
 # sign, a percent sign) and checks what lands there: the pictures, the program under libexec
 # when it was built, the `quenla` command that starts it in the pictures' folder from anywhere
 # (another folder, a symlink, PATH), a valid desktop entry naming it, the icon at each size, the
-# metainfo, the manual and the licence. With the program built, the installed command then
-# plays a whole run on a virtual display, directly and through a symlink, and its window's class
-# is the entry's StartupWMClass.
+# metainfo, the manual naming the prefix's files and the licence. With the program built, the
+# installed command then plays a whole run on a virtual display, directly and through a symlink,
+# and its window's class is the entry's StartupWMClass.
 #
 # Usage: install_test.sh BUILD_DIR ASSETS_SOURCE_DIR HAVE_PROGRAM(0|1)
 set -euo pipefail
@@ -49,6 +49,11 @@ manual="$prefix/share/man/man6/quenla.6.gz"
 [[ -f $manual ]] || fail "no manual page quenla(6)"
 manual_warnings=$(MANWIDTH=80 man --warnings -l "$manual" 2>&1 >/dev/null)
 [[ -z $manual_warnings ]] || fail "man warns about $manual: $manual_warnings"
+# Its FILES section names this prefix's command and pictures.
+manual_text=$(MANWIDTH=400 man -l "$manual" 2>/dev/null)
+for named in "$command" "$pictures/quenla1f.bmp"; do
+  grep -qxF "       $named" <<<"$manual_text" || fail "the manual does not name $named"
+done
 
 # The command, started from elsewhere, runs the program inside the pictures' folder: directly,
 # through a symlink in another folder, and by name through PATH. A stand-in program reports
