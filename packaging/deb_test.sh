@@ -25,8 +25,9 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
-  fail "cpack failed: $(cat "$work/cpack.log")"
+# Packed under a umask that would close the folders to others: they are open all the same.
+(umask 0027 && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out") \
+  >"$work/cpack.log" 2>&1 || fail "cpack failed: $(cat "$work/cpack.log")"
 deb="$work/out/quenla_${version}_$(dpkg --print-architecture).deb"
 [[ -f $deb ]] || fail "no $(basename "$deb") among: $(ls "$work/out")"
 
@@ -54,6 +55,8 @@ expected=(
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
 done
+closed=$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" { print $1, $6 }')
+[[ -z $closed ]] || fail "folders packed with other modes than rwxr-xr-x: $closed"
 actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [[ $actual == "$wanted" ]] || fail "unexpected files: $(diff <(echo "$wanted") <(echo "$actual"))"

@@ -3,7 +3,10 @@
 # Installed for /usr with DESTDIR pointing at CPack's staging folder (CPACK_SET_DESTDIR), so that
 # what the desktop entry names is /usr itself: what every install holds and the package's own
 # component (the command in /usr/games, lintian's overrides), not the plain install's. Binaries
-# stripped; dependencies from the shared libraries the program links (dpkg-shlibdeps).
+# stripped; dependencies from the shared libraries the program links (dpkg-shlibdeps). The same
+# commit gives the same bytes: the files' times are the last commit's (deb_source_date.cmake,
+# which cpack reads before it packs), directories have one mode whatever the umask
+# (deb_directory_modes.cmake), and what is installed holds no build path.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quenla)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -28,4 +31,7 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_INSTALL_CMAKE_PROJECTS
     "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
     "${PROJECT_BINARY_DIR};${PROJECT_NAME};${QUENLA_DEBIAN_COMPONENT};/")
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_directory_modes.cmake)
+set(CPACK_QUENLA_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/deb_source_date.cmake)
 include(CPack)
