@@ -3,9 +3,9 @@
 # sign, a percent sign) and checks what lands there: the pictures, the program under libexec
 # when it was built, the `quenla` command that starts it in the pictures' folder from anywhere
 # (another folder, a symlink, PATH), a valid desktop entry naming it, the icon at each size, the
-# metainfo, the manual naming the prefix's files and the licence. With the program built, the
-# installed command then plays a whole run on a virtual display, directly and through a symlink,
-# and its window's class is the entry's StartupWMClass.
+# metainfo (valid, and saying what the entry says), the manual naming the prefix's files and the
+# licence. With the program built, the installed command then plays a whole run on a virtual
+# display, directly and through a symlink, and its window's class is the entry's StartupWMClass.
 #
 # Usage: install_test.sh BUILD_DIR ASSETS_SOURCE_DIR HAVE_PROGRAM(0|1)
 set -euo pipefail
@@ -107,8 +107,16 @@ for tool in desktop-file-validate appstreamcli; do
 done
 validation=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate refuses $entry"
 [[ -z $validation ]] || fail "desktop-file-validate is not silent on $entry: $validation"
-appstreamcli validate --no-net "$metainfo" >/dev/null ||
-  fail "appstreamcli refuses $metainfo: $(appstreamcli validate --no-net "$metainfo")"
+# Silent even at its pedantic hints, but for one: the application's id is reverse DNS with its
+# last part capitalised, as the freedesktop names go, and it is the window's class too.
+appstream_findings=$(appstreamcli validate --no-net --pedantic --explain "$metainfo" 2>&1) ||
+  fail "appstreamcli refuses $metainfo: $appstream_findings"
+appstream_findings=$(grep -E '^[EWIP]: ' <<<"$appstream_findings" |
+  grep -vxF "P: $app_id:4: cid-contains-uppercase-letter $app_id" || true)
+[[ -z $appstream_findings ]] || fail "appstreamcli on $metainfo: $appstream_findings"
+/usr/bin/python3 "$assets/../packaging/entry_metainfo_check.py" "$entry" "$metainfo" \
+  "$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ||
+  fail "the entry and the metainfo disagree"
 
 if [[ $have_program == 1 ]]; then
   for tool in Xvfb xdotool xprop; do
