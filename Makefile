@@ -66,9 +66,12 @@ windows: deps
 dist: windows
 	bash scripts/windows-dist.sh $(WIN32_BUILD)
 
-# A frame on the real window: the Windows program under Wine beside the Linux program.
-windows-bench: build windows
-	bash scripts/windows-bench.sh $(BUILD) $(WIN32_BUILD)
+# A frame on the real window: the Windows program under Wine against the least a Win32 frame
+# can do, the two taking turns on one CPU.
+windows-bench: windows
+	bash scripts/windows-bench.sh $(WIN32_BUILD)
 
+# Every build tree a preset names.
+TREES := $(shell sed -n 's|.*"binaryDir": *"$${sourceDir}/\([^"/]*\)".*|\1|p' CMakePresets.json)
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(TREES)
