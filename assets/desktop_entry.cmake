@@ -2,13 +2,7 @@
 # Expects QUENLA_DESKTOP_TEMPLATE, QUENLA_DESKTOP_OUTPUT, QUENLA_APPLICATION_ID, QUENLA_LAUNCHER
 # (relative to the prefix), QUENLA_PICTURE_DIR (likewise) and QUENLA_APPLICATIONS_DIR (likewise).
 
-function(quenla_resolve out path)
-  if(IS_ABSOLUTE "${path}")
-    set(${out} "${path}" PARENT_SCOPE)
-  else()
-    set(${out} "${CMAKE_INSTALL_PREFIX}/${path}" PARENT_SCOPE)
-  endif()
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/InstallPaths.cmake")
 
 # A desktop entry's string values escape the backslash; Exec further quotes its argument, with
 # `"`, `` ` ``, `$` and `\` escaped inside the quotes, and doubles `%`.

@@ -1,16 +1,17 @@
 #include "assets/icon_files.h"
 
-#include <algorithm>
-#include <array>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <stdexcept>
 
 namespace leaf_art {
 namespace {
 
 constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint8_t kRgbaColourType = 6;
-constexpr std::uint8_t kNoFilter = 0;
-constexpr std::size_t kStoredBlockLimit = 65535;  // deflate's stored blocks hold at most this
-constexpr std::uint32_t kAdlerModulus = 65521;
+constexpr std::uint8_t kPaethFilter = 4;
+constexpr int kRgbaBytes = 4;
 constexpr int kLargestDibIcon = 128;  // larger icons are stored as PNG, as Windows expects
 constexpr std::uint32_t kIcoHeaderSize = 6;
 constexpr std::uint32_t kIcoEntrySize = 16;
@@ -32,38 +33,61 @@ void PutLittle32(Bytes& out, std::uint32_t v) {
   PutLittle16(out, v >> 16);
 }
 
-std::uint32_t Adler32(std::span<const std::uint8_t> bytes) {
-  std::uint32_t a = 1, b = 0;
-  for (std::uint8_t byte : bytes) {
-    a = (a + byte) % kAdlerModulus;
-    b = (b + a) % kAdlerModulus;
-  }
-  return (b << 16) | a;
-}
-
 void PutChunk(Bytes& out, const char (&type)[5], std::span<const std::uint8_t> data) {
   PutBig32(out, static_cast<std::uint32_t>(data.size()));
   const std::size_t typed_from = out.size();
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), data.begin(), data.end());
-  PutBig32(out, Crc32(std::span(out).subspan(typed_from)));
+  const std::span<const std::uint8_t> typed = std::span(out).subspan(typed_from);
+  PutBig32(out,
+           static_cast<std::uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
 }
 
-// A zlib stream of stored blocks: no compression, so the bytes depend on the pixels alone.
-Bytes StoredZlib(std::span<const std::uint8_t> raw) {
-  Bytes out = {0x78, 0x01};  // deflate, 32 KiB window, no preset dictionary, check bits
-  std::size_t at = 0;
-  do {
-    const std::size_t length = std::min(kStoredBlockLimit, raw.size() - at);
-    const bool last = at + length == raw.size();
-    out.push_back(last ? 1 : 0);  // BFINAL, BTYPE 00
-    PutLittle16(out, static_cast<std::uint32_t>(length));
-    PutLittle16(out, static_cast<std::uint32_t>(~length & 0xFFFFu));
-    out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
-               raw.begin() + static_cast<std::ptrdiff_t>(at + length));
-    at += length;
-  } while (at < raw.size());
-  PutBig32(out, Adler32(raw));
+// Paeth's predictor: of the pixel to the left, the one above and the one above-left, the
+// nearest to left + above - above_left.
+int PaethPredictor(int left, int above, int above_left) {
+  const int estimate = left + above - above_left;
+  const int to_left = std::abs(estimate - left);
+  const int to_above = std::abs(estimate - above);
+  const int to_above_left = std::abs(estimate - above_left);
+  if (to_left <= to_above && to_left <= to_above_left) return left;
+  return to_above <= to_above_left ? above : above_left;
+}
+
+// The rows as PNG stores them before deflate: each a filter type byte, then its bytes as their
+// difference from Paeth's prediction (the leaf's smooth shading predicts well).
+Bytes PaethFilteredRows(const Icon& icon) {
+  const std::size_t stride = static_cast<std::size_t>(icon.size) * kRgbaBytes;
+  Bytes rows;
+  rows.reserve(static_cast<std::size_t>(icon.size) * (stride + 1));
+  Bytes above(stride, 0), row(stride);
+  for (int y = 0; y < icon.size; ++y) {
+    for (int x = 0; x < icon.size; ++x) {
+      const Rgba& c = icon.At(x, y);
+      const int channels[] = {c.r, c.g, c.b, c.a};
+      for (int k = 0; k < kRgbaBytes; ++k)
+        row[static_cast<std::size_t>(x * kRgbaBytes + k)] = static_cast<std::uint8_t>(channels[k]);
+    }
+    rows.push_back(kPaethFilter);
+    for (std::size_t at = 0; at < stride; ++at) {
+      const int left = at >= kRgbaBytes ? row[at - kRgbaBytes] : 0;
+      const int above_left = at >= kRgbaBytes ? above[at - kRgbaBytes] : 0;
+      rows.push_back(
+          static_cast<std::uint8_t>(row[at] - PaethPredictor(left, above[at], above_left)));
+    }
+    above.swap(row);
+  }
+  return rows;
+}
+
+// A zlib stream at the best compression zlib has.
+Bytes Deflated(std::span<const std::uint8_t> raw) {
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  Bytes out(size);
+  if (compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()),
+                Z_BEST_COMPRESSION) != Z_OK)
+    throw std::runtime_error("zlib could not compress an icon");
+  out.resize(size);
   return out;
 }
 
@@ -97,39 +121,15 @@ Bytes Dib32(const Icon& icon) {
 
 }  // namespace
 
-std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
-  static const std::array<std::uint32_t, 256> kTable = [] {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      table[n] = c;
-    }
-    return table;
-  }();
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::uint8_t byte : bytes) crc = kTable[(crc ^ byte) & 0xFFu] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
-}
-
 std::vector<std::uint8_t> EncodePng(const Icon& icon) {
   Bytes header;
   PutBig32(header, static_cast<std::uint32_t>(icon.size));
   PutBig32(header, static_cast<std::uint32_t>(icon.size));
   header.insert(header.end(), {8, kRgbaColourType, 0, 0, 0});  // depth, type, deflate, filter,
                                                                // no interlace
-  Bytes raw;
-  raw.reserve(static_cast<std::size_t>(icon.size) * (icon.size * 4 + 1));
-  for (int y = 0; y < icon.size; ++y) {
-    raw.push_back(kNoFilter);
-    for (int x = 0; x < icon.size; ++x) {
-      const Rgba& c = icon.At(x, y);
-      for (int channel : {c.r, c.g, c.b, c.a}) raw.push_back(static_cast<std::uint8_t>(channel));
-    }
-  }
   Bytes out(std::begin(kPngSignature), std::end(kPngSignature));
   PutChunk(out, "IHDR", header);
-  PutChunk(out, "IDAT", StoredZlib(raw));
+  PutChunk(out, "IDAT", Deflated(PaethFilteredRows(icon)));
   PutChunk(out, "IEND", {});
   return out;
 }

@@ -1,5 +1,6 @@
-// The icon's files, written byte for byte the same on every machine: no compression library
-// is involved, so no library version can change a byte.
+// The icon's files: the desktop's PNGs and the Windows program's .ico, compressed by zlib. Another
+// zlib version may write other bytes for the same pixels, so the committed files are checked by
+// their decoded pixels, not byte for byte.
 #pragma once
 
 #include <cstdint>
@@ -15,14 +16,11 @@ namespace leaf_art {
 // the window's class.
 inline constexpr char kApplicationId[] = "org.quenla.Quenla";
 
-// An 8-bit RGBA PNG whose pixels are deflate's stored (uncompressed) blocks.
+// An 8-bit RGBA PNG, every row filtered by the Paeth predictor and deflated at zlib's best.
 std::vector<std::uint8_t> EncodePng(const Icon& icon);
 
 // A Windows icon file: icons of 256 pixels as PNG, smaller ones as 32-bit DIBs with their mask.
 std::vector<std::uint8_t> EncodeIco(std::span<const Icon> icons);
-
-// The CRC-32 of PNG chunks and zip files (reflected 0xEDB88320).
-std::uint32_t Crc32(std::span<const std::uint8_t> bytes);
 
 // Where each file lands under the assets folder.
 std::string DesktopIconFileName(int size);  // "icons/org.quenla.Quenla-<size>.png"

@@ -1,8 +1,12 @@
 # The Debian package of the whole Linux install: build/quenla_<version>_<arch>.deb.
 #
 # Installed for /usr with DESTDIR pointing at CPack's staging folder (CPACK_SET_DESTDIR), so that
-# what the desktop entry names is /usr itself; binaries stripped; dependencies from the shared
-# libraries the program links (dpkg-shlibdeps).
+# what the desktop entry names is /usr itself: what every install holds and the package's own
+# component (the command in /usr/games, lintian's overrides), not the plain install's. Binaries
+# stripped; dependencies from the shared libraries the program links (dpkg-shlibdeps). The same
+# commit gives the same bytes: the files' times are the last commit's (deb_source_date.cmake,
+# which cpack reads before it packs), directories have one mode whatever the umask
+# (deb_directory_modes.cmake), and what is installed holds no build path.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quenla)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -19,8 +23,15 @@ set(CPACK_SET_DESTDIR ON)
 set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION x11)  # games would ask for the command in /usr/games
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# Unspecified: the component of every install() that names none, what every install holds.
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
+    "${PROJECT_BINARY_DIR};${PROJECT_NAME};${QUENLA_DEBIAN_COMPONENT};/")
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_directory_modes.cmake)
+set(CPACK_QUENLA_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/deb_source_date.cmake)
 include(CPack)

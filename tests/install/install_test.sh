@@ -3,9 +3,9 @@
 # sign, a percent sign) and checks what lands there: the pictures, the program under libexec
 # when it was built, the `quenla` command that starts it in the pictures' folder from anywhere
 # (another folder, a symlink, PATH), a valid desktop entry naming it, the icon at each size, the
-# metainfo, the manual and the licence. With the program built, the installed command then
-# plays a whole run on a virtual display, directly and through a symlink, and its window's class
-# is the entry's StartupWMClass.
+# metainfo (valid, and saying what the entry says), the manual naming the prefix's files and the
+# licence. With the program built, the installed command then plays a whole run on a virtual
+# display, directly and through a symlink, and its window's class is the entry's StartupWMClass.
 #
 # Usage: install_test.sh BUILD_DIR ASSETS_SOURCE_DIR HAVE_PROGRAM(0|1)
 test_name=install
@@ -42,6 +42,11 @@ manual="$prefix/share/man/man6/quenla.6.gz"
 [[ -f $manual ]] || fail "no manual page quenla(6)"
 manual_warnings=$(MANWIDTH=80 man --warnings -l "$manual" 2>&1 >/dev/null)
 [[ -z $manual_warnings ]] || fail "man warns about $manual: $manual_warnings"
+# Its FILES section names this prefix's command and pictures.
+manual_text=$(MANWIDTH=400 man -l "$manual" 2>/dev/null)
+for named in "$command" "$pictures/quenla1f.bmp"; do
+  grep -qxF "       $named" <<<"$manual_text" || fail "the manual does not name $named"
+done
 
 # The command, started from elsewhere, runs the program inside the pictures' folder: directly,
 # through a symlink in another folder, and by name through PATH. A stand-in program reports
@@ -90,8 +95,16 @@ grep -qF "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metain
 require_tools "the entry and the metainfo are unchecked" desktop-file-validate appstreamcli
 validation=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate refuses $entry"
 [[ -z $validation ]] || fail "desktop-file-validate is not silent on $entry: $validation"
-appstreamcli validate --no-net "$metainfo" >/dev/null ||
-  fail "appstreamcli refuses $metainfo: $(appstreamcli validate --no-net "$metainfo")"
+# Silent even at its pedantic hints, but for one: the application's id is reverse DNS with its
+# last part capitalised, as the freedesktop names go, and it is the window's class too.
+appstream_findings=$(appstreamcli validate --no-net --pedantic --explain "$metainfo" 2>&1) ||
+  fail "appstreamcli refuses $metainfo: $appstream_findings"
+appstream_findings=$(grep -E '^[EWIP]: ' <<<"$appstream_findings" |
+  grep -vxF "P: $app_id:4: cid-contains-uppercase-letter $app_id" || true)
+[[ -z $appstream_findings ]] || fail "appstreamcli on $metainfo: $appstream_findings"
+"$python" "$(dirname "${BASH_SOURCE[0]}")/entry_metainfo_check.py" "$entry" "$metainfo" \
+  "$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ||
+  fail "the entry and the metainfo disagree"
 
 if [[ $have_program == 1 ]]; then
   # The window's class must be what the entry says, read from the entry itself.

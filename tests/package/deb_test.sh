@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a built tree into a scratch folder, unpacks it (dpkg -x) and
-# checks it: its name and fields, the layout under /usr, a stripped program, the compressed
-# manual and changelog, the machine-readable copyright, lintian with no error nor warning, and
-# the unpacked command playing a whole run from / on a virtual display.
+# checks it: its name and fields (a game, in Debian's section of games), the layout under /usr
+# with the command in /usr/games, a program stripped of its symbols and its compilers' names, the
+# compressed manual and changelog, the machine-readable copyright as the one licence file,
+# lintian silent even at its informational and pedantic tags (the overrides say why each
+# overridden tag does not apply), and the unpacked command playing a whole run from / on a
+# virtual display.
 #
 # Usage: deb_test.sh BUILD_DIR VERSION
 test_name=deb
@@ -12,21 +15,23 @@ build=$1
 version=$2
 require_tools "no package check" dpkg-deb dpkg-shlibdeps lintian
 
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
-  fail "cpack failed: $(cat "$work/cpack.log")"
+# Packed under a umask that would close the folders to others: they are open all the same.
+(umask 0027 && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out") \
+  >"$work/cpack.log" 2>&1 || fail "cpack failed: $(cat "$work/cpack.log")"
 deb="$work/out/quenla_${version}_$(dpkg --print-architecture).deb"
 [[ -f $deb ]] || fail "no $(basename "$deb") among: $(ls "$work/out")"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == quenla ]] || fail "Package: $(field Package)"
 [[ $(field Version) == "$version" ]] || fail "Version: $(field Version)"
+[[ $(field Section) == games ]] || fail "Section: $(field Section)"
 field Depends | grep -q 'libfltk1.3' || fail "Depends lacks FLTK: $(field Depends)"
 field Depends | grep -q 'libx11-6' || fail "Depends lacks Xlib: $(field Depends)"
 
 root="$work/root"
 dpkg -x "$deb" "$root"
 expected=(
-  usr/bin/quenla
+  usr/games/quenla
   usr/libexec/quenla/quenla
   usr/share/quenla/quenla1f.bmp
   usr/share/quenla/quenla2f.bmp
@@ -35,17 +40,21 @@ expected=(
   usr/share/man/man6/quenla.6.gz
   usr/share/doc/quenla/copyright
   usr/share/doc/quenla/changelog.gz
-  usr/share/doc/quenla/LICENSE
+  usr/share/lintian/overrides/quenla
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
 done
+closed=$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" { print $1, $6 }')
+[[ -z $closed ]] || fail "folders packed with other modes than rwxr-xr-x: $closed"
 actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [[ $actual == "$wanted" ]] || fail "unexpected files: $(diff <(echo "$wanted") <(echo "$actual"))"
 
 file -b "$root/usr/libexec/quenla/quenla" | grep -q ', stripped' ||
   fail "the program is not stripped: $(file -b "$root/usr/libexec/quenla/quenla")"
+readelf -S --wide "$root/usr/libexec/quenla/quenla" | grep -qF ' .comment ' &&
+  fail "the program keeps its .comment section"
 for compressed in usr/share/man/man6/quenla.6.gz usr/share/doc/quenla/changelog.gz; do
   gzip -t "$root/$compressed" || fail "$compressed is not gzip"
 done
@@ -54,13 +63,17 @@ zcat "$root/usr/share/doc/quenla/changelog.gz" | head -1 | grep -qF "quenla ($ve
 head -1 "$root/usr/share/doc/quenla/copyright" |
   grep -qxF 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
   fail "the copyright file is not machine-readable"
-grep -qxF 'Exec="/usr/bin/quenla"' "$root/usr/share/applications/$app_id.desktop" ||
-  fail "the entry does not run /usr/bin/quenla"
+grep -qxF 'Exec="/usr/games/quenla"' "$root/usr/share/applications/$app_id.desktop" ||
+  fail "the entry does not run /usr/games/quenla"
+zcat "$root/usr/share/man/man6/quenla.6.gz" | grep -qxF '.I "/usr/games/quenla"' ||
+  fail "the manual's FILES does not name /usr/games/quenla"
 
-findings=$(lintian "$deb" 2>&1 | grep -E '^[EW]: ' || true)
+# Every tag, the informational and pedantic ones too; lintian's own notes (such as running as
+# root) are not tags.
+findings=$(lintian -I --pedantic "$deb" 2>&1 | grep -E '^[EWIPXC]: ' || true)
 [[ -z $findings ]] || fail "lintian: $findings"
 
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/$app_id.desktop")
 [[ $wm_class == "$app_id" ]] || fail "the entry's StartupWMClass is \"$wm_class\""
-installed_run "$root/usr/share/quenla" "$wm_class" / "$root/usr/bin/quenla"
+installed_run "$root/usr/share/quenla" "$wm_class" / "$root/usr/games/quenla"
 echo "deb: $(basename "$deb") checked"

@@ -3,8 +3,8 @@
 # version, the icon and a manifest; the icon is the committed .ico, the manifest declares system
 # DPI awareness, asks to run as the invoker and for Common Controls 6; the version names the
 # product, its version and the original file name; the PE header has no link time stamp and no
-# symbol table, no build path is left in the file; and a second build of the program in another
-# folder gives the same bytes.
+# symbol table, no build path is left in the file, the program is at most 450 KB; and a second
+# build of the program in another folder gives the same bytes.
 #
 # Usage: exe_test.sh WIN32_BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
@@ -54,6 +54,10 @@ u32() { od -An -tu4 -j "$1" -N4 "$exe" | tr -d ' '; }
 pe=$(u32 60)
 [[ $(u32 $((pe + 8))) == 0 ]] || fail "the link time stamp is $(u32 $((pe + 8))), not 0"
 [[ $(u32 $((pe + 12))) == 0 && $(u32 $((pe + 16))) == 0 ]] || fail "the program is not stripped"
+# The icons are compressed (assets/icon_files.cpp): the whole program stays small.
+size_limit=450000
+[[ $(stat -c %s "$exe") -le $size_limit ]] ||
+  fail "the program is $(stat -c %s "$exe") bytes, more than $size_limit"
 for path in "$source" "$(realpath "$build")"; do
   ! grep -qaF "$path" "$exe" || fail "the program holds the build path $path"
 done
