@@ -2,7 +2,7 @@
 #
 # Installed for /usr with DESTDIR pointing at CPack's staging folder (CPACK_SET_DESTDIR), so that
 # what the desktop entry names is /usr itself: what every install holds and the package's own
-# component (the command in /usr/games, lintian's overrides), not the plain install's. Binaries
+# component (the command in /usr/games), not the plain install's. Binaries
 # stripped; dependencies from the shared libraries the program links (dpkg-shlibdeps). The same
 # commit gives the same bytes: the files' times are the last commit's (deb_source_date.cmake,
 # which cpack reads before it packs), directories have one mode whatever the umask

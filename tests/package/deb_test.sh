@@ -3,9 +3,8 @@
 # checks it: its name and fields (a game, in Debian's section of games), the layout under /usr
 # with the command in /usr/games, a program stripped of its symbols and its compilers' names, the
 # compressed manual and changelog, the machine-readable copyright as the one licence file,
-# lintian silent even at its informational and pedantic tags (the overrides say why each
-# overridden tag does not apply), and the unpacked command playing a whole run from / on a
-# virtual display.
+# lintian silent even at its informational and pedantic tags, with no override, and the
+# unpacked command playing a whole run from / on a virtual display.
 #
 # Usage: deb_test.sh BUILD_DIR VERSION
 test_name=deb
@@ -40,7 +39,6 @@ expected=(
   usr/share/man/man6/quenla.6.gz
   usr/share/doc/quenla/copyright
   usr/share/doc/quenla/changelog.gz
-  usr/share/lintian/overrides/quenla
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
