@@ -5,13 +5,15 @@
 # (another folder, a symlink, PATH), a valid desktop entry naming it, the icon at each size, the
 # metainfo, the manual and the licence. With the program built, the installed command then
 # plays a whole run on a virtual display, directly and through a symlink, and its window's class
-# is the entry's StartupWMClass.
+# is the entry's StartupWMClass (when the program runs on this machine: RUNS_HERE, 1 unless a
+# cross build's).
 #
-# Usage: install_test.sh BUILD_DIR ASSETS_SOURCE_DIR HAVE_PROGRAM(0|1)
+# Usage: install_test.sh BUILD_DIR ASSETS_SOURCE_DIR HAVE_PROGRAM(0|1) [RUNS_HERE(0|1)]
 set -euo pipefail
 build=$1
 assets=$2
 have_program=$3
+runs_here=${4:-1}
 skipped=77
 app_id=org.quenla.Quenla
 
@@ -105,7 +107,9 @@ validation=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate
 appstreamcli validate --no-net "$metainfo" >/dev/null ||
   fail "appstreamcli refuses $metainfo: $(appstreamcli validate --no-net "$metainfo")"
 
-if [[ $have_program == 1 ]]; then
+if [[ $have_program == 1 && $runs_here == 0 ]]; then
+  echo "the program is another machine's: the installed command cannot start it here, no whole run"
+elif [[ $have_program == 1 ]]; then
   for tool in Xvfb xdotool xprop; do
     command -v $tool >/dev/null || { echo "$tool is not installed: no whole run"; exit $skipped; }
   done
