@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a built tree into a scratch folder, unpacks it (dpkg -x) and
-# checks it: its name and fields, the layout under /usr, a stripped program, the compressed
-# manual and changelog, the machine-readable copyright, lintian with no error nor warning, and
-# the unpacked command playing a whole run from / on a virtual display.
+# checks it: its name and fields, its dependencies those of the libraries the program links for
+# the package's architecture, the layout under /usr, a stripped program, the compressed manual
+# and changelog, the machine-readable copyright, lintian with no error nor warning, and the
+# unpacked command playing a whole run from / on a virtual display (when the package is this
+# machine's architecture: the command cannot start another's program).
 #
-# Usage: deb_test.sh BUILD_DIR SOURCE_DIR VERSION
+# Usage: deb_test.sh BUILD_DIR SOURCE_DIR VERSION [ARCHITECTURE]
 set -euo pipefail
 build=$1
 source=$2
 version=$3
+native=$(dpkg --print-architecture)
+arch=${4:-$native}
 skipped=77
 app_id=org.quenla.Quenla
 
@@ -24,12 +28,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
   fail "cpack failed: $(cat "$work/cpack.log")"
-deb="$work/out/quenla_${version}_$(dpkg --print-architecture).deb"
+deb="$work/out/quenla_${version}_$arch.deb"
 [[ -f $deb ]] || fail "no $(basename "$deb") among: $(ls "$work/out")"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == quenla ]] || fail "Package: $(field Package)"
 [[ $(field Version) == "$version" ]] || fail "Version: $(field Version)"
+[[ $(field Architecture) == "$arch" ]] || fail "Architecture: $(field Architecture)"
 field Depends | grep -q 'libfltk1.3' || fail "Depends lacks FLTK: $(field Depends)"
 field Depends | grep -q 'libx11-6' || fail "Depends lacks Xlib: $(field Depends)"
 
@@ -54,6 +59,22 @@ actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [[ $actual == "$wanted" ]] || fail "unexpected files: $(diff <(echo "$wanted") <(echo "$actual"))"
 
+# Each library the program links is found among the package's architecture's, and its package
+# (that architecture's, as dpkg knows it) is a dependency.
+multiarch=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
+depends=" $(field Depends | sed 's/ *([^)]*)//g; s/,/ /g') "
+needed=$(readelf -d "$root/usr/libexec/quenla/quenla" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+[[ -n $needed ]] || fail "the program links no shared library"
+for library in $needed; do
+  owner=""
+  for folder in /lib/$multiarch /usr/lib/$multiarch; do  # dpkg knows each under one of them
+    owner=$(dpkg-query -S "$folder/$library" 2>/dev/null | head -1 | cut -d: -f1,2) && break
+  done
+  [[ -n $owner ]] || fail "no $arch package holds $library (in /usr/lib/$multiarch)"
+  [[ $owner == *:"$arch" ]] || fail "$library belongs to $owner, not to an $arch package"
+  [[ $depends == *" ${owner%%:*} "* ]] || fail "Depends lacks ${owner%%:*} ($library): $(field Depends)"
+done
+
 file -b "$root/usr/libexec/quenla/quenla" | grep -q ', stripped' ||
   fail "the program is not stripped: $(file -b "$root/usr/libexec/quenla/quenla")"
 for compressed in usr/share/man/man6/quenla.6.gz usr/share/doc/quenla/changelog.gz; do
@@ -70,6 +91,11 @@ grep -qxF 'Exec="/usr/bin/quenla"' "$root/usr/share/applications/$app_id.desktop
 findings=$(lintian "$deb" 2>&1 | grep -E '^[EW]: ' || true)
 [[ -z $findings ]] || fail "lintian: $findings"
 
+if [[ $arch != "$native" ]]; then
+  echo "deb: $(basename "$deb") checked; its command runs an $arch program, which this $native" \
+    "machine cannot start without an emulator: no whole run"
+  exit 0
+fi
 for tool in Xvfb xdotool xprop; do
   command -v $tool >/dev/null || { echo "$tool is not installed: no whole run"; exit $skipped; }
 done
