@@ -28,6 +28,7 @@ test: deps
 	cmake --workflow --preset sanitize
 	cmake --preset fuzz -DQUENLA_FUZZ_SECONDS=$(FUZZ_SECONDS) -DQUENLA_FUZZ_JOBS=$(FUZZ_JOBS)
 	cmake --workflow --preset fuzz
+	cmake --workflow --preset arm64
 
 # Only what the Linux program and a run on a virtual display need.
 run: PACKAGE_LISTS = core linux
@@ -69,6 +70,16 @@ dist: windows
 # A frame on the real window: the Windows program under Wine beside the Linux program.
 windows-bench: build windows
 	bash scripts/windows-bench.sh $(BUILD) $(WIN32_BUILD)
+
+# The Linux program for 64-bit ARM, cross-built into build-arm64/ (its tests run under qemu);
+# `make deb-arm64` packs it as build-arm64/quenla_<version>_arm64.deb.
+.PHONY: arm64 deb-arm64
+arm64: deps
+	cmake --preset arm64
+	cmake --build --preset arm64
+
+deb-arm64: arm64
+	bash scripts/deb.sh build-arm64
 
 clean:
 	rm -rf $(BUILD)
