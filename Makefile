@@ -67,9 +67,10 @@ windows: deps
 dist: windows
 	bash scripts/windows-dist.sh $(WIN32_BUILD)
 
-# A frame on the real window: the Windows program under Wine beside the Linux program.
-windows-bench: build windows
-	bash scripts/windows-bench.sh $(BUILD) $(WIN32_BUILD)
+# A frame on the real window: the Windows program under Wine against the least a Win32 frame
+# can do, the two taking turns on one CPU.
+windows-bench: windows
+	bash scripts/windows-bench.sh $(WIN32_BUILD)
 
 # The Linux program for 64-bit ARM, cross-built into build-arm64/ (its tests run under qemu);
 # `make deb-arm64` packs it as build-arm64/quenla_<version>_arm64.deb.
@@ -81,5 +82,7 @@ arm64: deps
 deb-arm64: arm64
 	bash scripts/deb.sh build-arm64
 
+# Every build tree a preset names.
+TREES := $(shell sed -n 's|.*"binaryDir": *"$${sourceDir}/\([^"/]*\)".*|\1|p' CMakePresets.json)
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(TREES)

@@ -5,6 +5,26 @@
 
 #include "vcl/types.h"
 
+// Frame values in playing order, for a range-for: from `first` by `step` up to, not including,
+// `past_last`.
+struct FrameValues {
+  struct Iterator {
+    std::int32_t value;
+    std::int32_t step;
+    constexpr std::int32_t operator*() const { return value; }
+    constexpr Iterator& operator++() {
+      value += step;
+      return *this;
+    }
+    constexpr bool operator==(const Iterator& other) const { return value == other.value; }
+  };
+  std::int32_t first;
+  std::int32_t past_last;
+  std::int32_t step;
+  constexpr Iterator begin() const { return {first, step}; }
+  constexpr Iterator end() const { return {past_last, step}; }
+};
+
 // One sweep of frame values, from `first` to `last` inclusive by `step`.
 struct LeafSweep {
   std::int32_t first;
@@ -13,6 +33,8 @@ struct LeafSweep {
   const char* picture_file;
 
   constexpr std::int32_t FrameCount() const { return (last - first) / step + 1; }
+  // Every frame value of the sweep, in order: for (std::int32_t i : sweep.Frames()) ...
+  constexpr FrameValues Frames() const { return {first, first + FrameCount() * step, step}; }
 };
 
 // The leaf rises from below to the top-left corner, swinging less and less...

@@ -18,7 +18,7 @@ void PacingCount(std::int32_t steps) {
 namespace {
 
 void PlaySweep(TCanvas& canvas, const LeafSweep& sweep, std::int32_t pacing_steps) {
-  for (std::int32_t i = sweep.first;; i += sweep.step) {
+  for (const std::int32_t i : sweep.Frames()) {
     const TRect rect = LeafRect(i);
     {
       TBitmap picture;
@@ -26,7 +26,6 @@ void PlaySweep(TCanvas& canvas, const LeafSweep& sweep, std::int32_t pacing_step
       canvas.StretchDraw(rect, picture);
     }  // the picture is released here, on success and on failure alike
     PacingCount(pacing_steps);
-    if (i == sweep.last) break;
   }
 }
 

@@ -8,9 +8,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr int kDesignPixelsPerInch = 96;
-constexpr int kDesignTextHeight = 13;
-
 const std::array<ButtonLayout<TForm1>, 1> kButtons{{
     {.name = "Button1",
      .field = &TForm1::Button1,

@@ -12,14 +12,15 @@
 #include "animation/leaf_path.h"
 #include "animation/leaf_run.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/support/designed_window.h"
 #include "tests/support/temp_dir.h"
 #include "vcl/canvas.h"
 #include "vcl/offscreen/offscreen_window.h"
 
 namespace {
 
-constexpr int kClientWidth = 688;
-constexpr int kClientHeight = 453;
+constexpr int kClientWidth = designed_window::kClientWidth;
+constexpr int kClientHeight = designed_window::kClientHeight;
 constexpr int kRounds = 5;
 
 std::vector<std::uint8_t> LeafSizedPicture() {
@@ -57,7 +58,7 @@ BENCHMARK(BM_CopyOfThePictureBytes)->Apply(InRounds);
 // client area's right edge, back to back.
 void BM_FrameReadAndStretch(benchmark::State& state) {
   const std::vector<std::uint8_t> file = LeafSizedPicture();
-  OffscreenWindow window(kClientWidth, kClientHeight);
+  offscreen::OffscreenWindow window(kClientWidth, kClientHeight);
   TCanvas canvas(window);
   const TRect rect = LeafRect(static_cast<std::int32_t>(state.range(0)));
   for (auto _ : state) {
@@ -75,7 +76,7 @@ BENCHMARK(BM_FrameReadAndStretch)->Arg(0)->Arg(3954)->Apply(InRounds);
 void BM_FrameInARun(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const std::vector<std::uint8_t> file = LeafSizedPicture();
-  OffscreenWindow window(kClientWidth, kClientHeight);
+  offscreen::OffscreenWindow window(kClientWidth, kClientHeight);
   TCanvas canvas(window);
   const TRect rect = LeafRect(static_cast<std::int32_t>(state.range(0)));
   double count_seconds = 0;

@@ -29,10 +29,11 @@
 #include "animation/leaf_run.h"
 #include "bench/round_stats.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/support/designed_window.h"
 #include "vcl/bitmap.h"
 #include "vcl/canvas.h"
-#include "vcl/fltk/x11_image.h"
-#include "vcl/fltk/x11_surface.h"
+#include "vcl/x11/display_image.h"
+#include "vcl/x11/window_surface.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <tmmintrin.h>
@@ -40,11 +41,11 @@
 
 namespace {
 
-constexpr int kClientWidth = 688;
-constexpr int kClientHeight = 453;
-constexpr int kWindowLeft = 192;
-constexpr int kWindowTop = 114;
-constexpr TColor kFormColor = RGB(240, 240, 240);
+constexpr int kClientWidth = designed_window::kClientWidth;
+constexpr int kClientHeight = designed_window::kClientHeight;
+constexpr int kWindowLeft = designed_window::kLeft;
+constexpr int kWindowTop = designed_window::kTop;
+constexpr TColor kFormColor = kButtonFaceColor;
 constexpr const char* kPicture = "quenla1f.bmp";
 constexpr std::size_t kBmpHeaderBytes = 54;  // file header and 40-byte info header, no table
 constexpr std::size_t kPictureRowBytes = 3 * kLeafPictureWidth;  // a multiple of 4: no padding
@@ -155,8 +156,8 @@ __attribute__((target("ssse3"))) void ConvertRowSsse3(const std::uint8_t* from, 
 class FloorFrame {
  public:
   explicit FloorFrame(BenchWindow& d) : d_(d) {
-    image_ = X11Image::CreateShared(d.display, d.visual.visual, d.visual.depth, kLeafPictureWidth,
-                                    kLeafPictureHeight);
+    image_ = x11::DisplayImage::CreateShared(d.display, d.visual.visual, d.visual.depth,
+                                             kLeafPictureWidth, kLeafPictureHeight);
     gc_ = XCreateGC(d.display, d.window, 0, nullptr);
     bytes_.resize(kBmpHeaderBytes + kPictureRowBytes * kLeafPictureHeight);
   }
@@ -192,7 +193,7 @@ class FloorFrame {
 
  private:
   BenchWindow& d_;
-  std::unique_ptr<X11Image> image_;
+  std::unique_ptr<x11::DisplayImage> image_;
   GC gc_ = nullptr;
   std::vector<std::uint8_t> bytes_;
 };
@@ -219,7 +220,7 @@ class OurFrames {
   }
 
  private:
-  X11Surface surface_;
+  x11::WindowSurface surface_;
   std::unique_ptr<TCanvas> canvas_;
 };
 
@@ -227,10 +228,7 @@ class OurFrames {
 std::vector<std::int32_t> RunFrames() {
   std::vector<std::int32_t> frames;
   for (const LeafSweep& sweep : {kRisingSweep, kFallingSweep})
-    for (std::int32_t i = sweep.first;; i += sweep.step) {
-      frames.push_back(i);
-      if (i == sweep.last) break;
-    }
+    for (const std::int32_t i : sweep.Frames()) frames.push_back(i);
   return frames;
 }
 

@@ -58,7 +58,7 @@ void SampleEveryRow(const TBitmap& picture) {
 }
 
 void StretchOnto(const TBitmap& picture, int display_bits) {
-  OffscreenWindow window(kWindowWidth, kWindowHeight, clWhite, display_bits);
+  offscreen::OffscreenWindow window(kWindowWidth, kWindowHeight, clWhite, display_bits);
   window.AddChild(Rect(4, 4, 12, 10));
   TCanvas canvas(window);
   // Larger than the window on every side: clipping, a child, shrinking and enlarging at once.

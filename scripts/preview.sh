@@ -10,9 +10,11 @@ run_seconds=${RUN_SECONDS:-4.7}
 every=${FRAME_EVERY:-95}
 renderer=$build/tests/quenla_render_frames
 [[ -x $renderer ]] || { echo "preview: $renderer is not built" >&2; exit 1; }
+source "$root/scripts/python.sh"
+python=$(quenla_python "$build")
 frames=$(mktemp -d)
 trap 'rm -rf "$frames"' EXIT
 (cd "$root/assets" && "$renderer" "$frames" "$every")
 mkdir -p "$root/docs"
-/usr/bin/python3 "$root/scripts/make_preview.py" "$frames" "$run_seconds" \
+"$python" "$root/scripts/make_preview.py" "$frames" "$run_seconds" \
   "$root/docs/preview.webp" "$root/docs/window-after-run.png"

@@ -22,5 +22,7 @@ if [[ -n ${DISPLAY:-} ]]; then
   cd "$pictures"
   exec "$program"
 fi
-exec /usr/bin/python3 "$root/tests/e2e/play_once.py" "$program" "$build/tests/e2e/x11_probe" \
+source "$root/scripts/python.sh"
+python=$(quenla_python "$build")
+exec "$python" "$root/tests/e2e/play_once.py" "$program" "$build/tests/e2e/x11_probe" \
   "$pictures" "$build/run.png"

@@ -11,11 +11,11 @@
 # the count too, and that ratio keeps to the programs' own difference. Last, the two frames in turns
 # in one process on the program's main window (tests/wine/window_frame_pair.cpp), PAIR_ROUNDS
 # rounds (3): the steadiest figure where whatever shares the processor comes and goes.
-# Usage: windows-bench.sh NATIVE_BUILD WIN32_BUILD [ROUNDS]; BENCH_CPU picks the CPU (12).
+# Usage: windows-bench.sh [WIN32_BUILD] [ROUNDS]; BENCH_CPU picks the CPU (the machine's last).
 set -euo pipefail
-build=$(realpath -m "${2:-build-win32}")
-rounds=${3:-9}
-cpu=${BENCH_CPU:-12}
+build=$(realpath -m "${1:-build-win32}")
+rounds=${2:-9}
+cpu=${BENCH_CPU:-$(($(getconf _NPROCESSORS_ONLN) - 1))}
 floor_exe=$build/quenla_window_floor.exe
 # QUENLA_FRAME_BENCH times another build's frame benchmark against the same floor.
 frame_exe=${QUENLA_FRAME_BENCH:-$build/quenla_window_bench.exe}
@@ -46,7 +46,8 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [[ -s $display_file ]] || { echo "windows-bench: Xvfb gave no display" >&2; exit 1; }
-export DISPLAY=:$(head -n 1 "$display_file")
+display=$(head -n 1 "$display_file")
+export DISPLAY=:$display
 cp "$build/quenla1f.bmp" "$build/quenla2f.bmp" "$folder/"
 [[ -f $WINEPREFIX/system.reg ]] || wineboot -i >/dev/null 2>&1
 # The Wine server of this prefix, started afresh on the benchmark's CPU.

@@ -12,6 +12,11 @@
 #include "vcl/surface.h"
 #include "vcl/types.h"
 
+// The screen density the layouts are designed at, and the height of the text "0" in their font
+// there: what a screen that reports no density of its own is taken to have.
+inline constexpr int kDesignPixelsPerInch = 96;
+inline constexpr int kDesignTextHeight = 13;
+
 // A font as the layout gives it.
 struct TFont {
   std::string Name = "MS Sans Serif";

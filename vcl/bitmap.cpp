@@ -3,8 +3,11 @@
 #include <new>
 #include <optional>
 
+#include "vcl/bmp/read_layout.h"
+#include "vcl/bmp/read_pixels.h"
+#include "vcl/bmp/sample_pixels.h"
 #include "vcl/exception.h"
-#include "vcl/file_access.h"
+#include "vcl/files/picture_file.h"
 
 TBitmap::TBitmap() = default;
 TBitmap::TBitmap(TBitmap&&) noexcept = default;

@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
 
-#include "vcl/bmp_reader.h"
-#include "vcl/file_access.h"
-#include "vcl/file_bytes.h"
+#include "vcl/bmp/layout.h"
+#include "vcl/files/file_bytes.h"
+#include "vcl/pixel_store.h"
 #include "vcl/types.h"
+
+class PictureSource;
 
 class TBitmap {
  public:
@@ -60,7 +61,7 @@ class TBitmap {
   void Clear() noexcept;
 
   // The file's bytes (or, for a run-length picture, its expanded indices) and the reader's
-  // layout of them (vcl/bmp_reader.h).
+  // layout of them (vcl/bmp/layout.h).
   FileBytes bytes_;
   BmpImage image_;
 };

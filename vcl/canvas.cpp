@@ -7,9 +7,6 @@
 
 namespace {
 
-// Maximum depth, in bits per pixel, of a palette display.
-constexpr int kPaletteDisplayMaxBits = 8;
-
 // The source index that destination index `d` (0-based inside a span of `dst` pixels) samples
 // when `src` pixels are stretched over it: the one under the destination pixel's centre.
 constexpr std::int32_t NearestSource(std::int64_t d, std::int64_t src, std::int64_t dst) {

@@ -81,8 +81,8 @@ class TForm : public TComponent {
   int Left = 0, Top = 0, Width = 0, Height = 0;
   TColor Color = clBtnFace;
   TFont Font;
-  int PixelsPerInch = 96;
-  int TextHeight = 13;
+  int PixelsPerInch = kDesignPixelsPerInch;
+  int TextHeight = kDesignTextHeight;
   bool AutoScroll = true;
 
   // Drawing on the client area. Valid once the window exists.

@@ -12,6 +12,9 @@
 #include "vcl/pixel_store.h"
 #include "vcl/types.h"
 
+// The deepest palette display, in bits per pixel: deeper displays take pixel values directly.
+inline constexpr int kPaletteDisplayMaxBits = 8;
+
 // A block of frame-buffer pixels lent by the surface, covering `area` (client coordinates).
 // Row r of the block starts at pixels + r * stride; rows run top to bottom. `store` says how its
 // pixels are best written: kStreaming for memory the display server reads next, which the
@@ -29,7 +32,8 @@ class Surface {
 
   // The client area, at the origin: (0, 0, width, height).
   virtual TRect ClientRect() const = 0;
-  // Depth of the display in bits per pixel; 8 or fewer means a palette display.
+  // Depth of the display in bits per pixel; kPaletteDisplayMaxBits or fewer means a palette
+  // display.
   virtual int DisplayBitsPerPixel() const = 0;
   // Resolves a system colour (clBtnFace...) to a plain one; plain colours pass unchanged.
   virtual TColor ResolveColor(TColor color) const { return color; }

@@ -12,6 +12,10 @@ using TColor = std::uint32_t;
 // B, G, R, 0 in memory. X11 TrueColor images and 32-bit device-independent bitmaps share it.
 using Pixel32 = std::uint32_t;
 
+// The 24 bits of a colour, or of a pixel, that hold its red, green and blue; the top byte holds
+// none of them.
+inline constexpr std::uint32_t kRgbMask = 0x00FFFFFFu;
+
 inline constexpr TColor kSystemColorFlag = 0x80000000u;
 inline constexpr TColor clBlack = 0x00000000u;
 inline constexpr TColor clWhite = 0x00FFFFFFu;
@@ -25,6 +29,10 @@ constexpr std::uint8_t GetBValue(TColor c) { return static_cast<std::uint8_t>(c 
 constexpr TColor RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return TColor{r} | (TColor{g} << 8) | (TColor{b} << 16);
 }
+
+// The button face of a light desktop, Windows's own by default: what clBtnFace is where the
+// system does not give it (the FLTK and the off-screen windows).
+inline constexpr TColor kButtonFaceColor = RGB(240, 240, 240);
 
 // Swaps red and blue: a plain (non-system) TColor to a frame-buffer pixel and back.
 constexpr Pixel32 ColorToPixel(TColor c) {

@@ -4,7 +4,8 @@ import pytest
 
 from quenla_e2e import designed
 
-DESIGN_BUTTON = (24, 24, 89, 41)  # left, top, width, height
+_LEFT, _TOP, _RIGHT, _BOTTOM = designed.BUTTON
+DESIGN_BUTTON = (_LEFT, _TOP, _RIGHT - _LEFT, _BOTTOM - _TOP)  # left, top, width, height
 
 
 @pytest.mark.linux_only("the Wine display is shared by every test, at 96 DPI")

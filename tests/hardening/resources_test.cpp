@@ -31,16 +31,17 @@ int OpenFileCount() {
 }
 
 // Counts, at every drawing call, the files open beyond those open before the run.
-class FileWatchingWindow : public OffscreenWindow {
+class FileWatchingWindow : public offscreen::OffscreenWindow {
  public:
-  FileWatchingWindow() : OffscreenWindow(kClientWidth, kClientHeight), baseline_(OpenFileCount()) {}
+  FileWatchingWindow()
+      : offscreen::OffscreenWindow(kClientWidth, kClientHeight), baseline_(OpenFileCount()) {}
   void Present(const PixelBlock& block) override {
     Check();
-    OffscreenWindow::Present(block);
+    offscreen::OffscreenWindow::Present(block);
   }
   void Fill(const TRect& area, Pixel32 pixel) override {
     Check();
-    OffscreenWindow::Fill(area, pixel);
+    offscreen::OffscreenWindow::Fill(area, pixel);
   }
   int Checks() const { return checks_; }
   int MostOpenBeyondBaseline() const { return most_open_; }
@@ -119,7 +120,7 @@ TEST_F(RunResources, ARunStoppedByABadPictureClosesItsFile) {
 #if !defined(QUENLA_HEAP_IS_SANITIZED)
 // A run keeps nothing: the heap in use after the third run is what it was after the first.
 TEST_F(RunResources, HeapInUseDoesNotGrowFromRunToRun) {
-  OffscreenWindow window(kClientWidth, kClientHeight);
+  offscreen::OffscreenWindow window(kClientWidth, kClientHeight);
   std::size_t after_first = 0;
   for (int run = 1; run <= kRunsCompared; ++run) {
     TCanvas canvas(window);

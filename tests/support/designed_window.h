@@ -1,7 +1,8 @@
-// The main window as the form designs it, for the tools and tests that look at the window from
-// outside (the off-screen references, the Windows window tests and benchmark). The end-to-end
-// tests' Python reads the same lines (tests/e2e/quenla_e2e/designed.py): keep each value a plain
-// literal on a line of its own.
+// The main window as the form designs it, for the tools, tests and benchmarks that look at the
+// window from outside (the off-screen references, the Windows window tests, the frame
+// benchmarks); a unit test holds TForm1's layout to it (tests/unit/core/application_test.cpp).
+// Every Python test reads the same lines (tests/e2e/quenla_e2e/designed.py): keep each value a
+// plain literal on a line of its own.
 #pragma once
 
 namespace designed_window {

@@ -25,13 +25,15 @@ constexpr int kUsage = 2;
 constexpr int kRunStopped = 3;
 
 // Saves what the window shows after every `every`th frame.
-class FrameDumper : public OffscreenWindow {
+class FrameDumper : public offscreen::OffscreenWindow {
  public:
   FrameDumper(std::filesystem::path folder, int every)
-      : OffscreenWindow(kClientWidth, kClientHeight), folder_(std::move(folder)), every_(every) {}
+      : offscreen::OffscreenWindow(kClientWidth, kClientHeight),
+        folder_(std::move(folder)),
+        every_(every) {}
 
   void Present(const PixelBlock& block) override {
-    OffscreenWindow::Present(block);
+    offscreen::OffscreenWindow::Present(block);
     if (frames_++ % every_ != 0) return;
     char name[32];
     std::snprintf(name, sizeof name, "frame-%05d.ppm", saved_++);

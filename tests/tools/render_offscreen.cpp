@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   }
   const int width = argc == 4 ? std::atoi(argv[2]) : kClientWidth;
   const int height = argc == 4 ? std::atoi(argv[3]) : kClientHeight;
-  OffscreenWindow window(width, height);
+  offscreen::OffscreenWindow window(width, height);
   window.AddChild(kButtonArea);
   int status = 0;
   {

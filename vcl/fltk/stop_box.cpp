@@ -9,7 +9,10 @@
 
 #include <algorithm>
 
-#include "vcl/fltk/window_title.h"
+#include "vcl/fltk/fltk_main_window.h"
+#include "vcl/x11/window_title.h"
+
+namespace fltk {
 
 namespace {
 
@@ -25,7 +28,7 @@ constexpr Fl_Font kTextFont = FL_HELVETICA;
 constexpr int kCrossInset = 10;  // of the icon's white cross, from the icon's edge
 constexpr int kCrossWidth = 3;
 const Fl_Color kStopRed = fl_rgb_color(200, 0, 0);
-const Fl_Color kBoxFace = fl_rgb_color(240, 240, 240);
+const Fl_Color kBoxFace = ToFlColor(kButtonFaceColor);
 
 // The stop icon: a red disc with a white cross.
 class StopIcon : public Fl_Widget {
@@ -105,10 +108,12 @@ void RunStopBox(const std::string& caption, const std::string& text) {
     // in the encodings each property has goes in before any other client sees the box mapped.
     // show() asks the server only what it answers itself, and waits for no event.
     if (!fl_display) fl_open_display();
-    ServerGrab grab(fl_display);
+    x11::ServerGrab grab(fl_display);
     box.show();
-    SetWindowTitle(fl_display, fl_xid(&box), caption);
+    x11::SetWindowTitle(fl_display, fl_xid(&box), caption);
   }
   ok->take_focus();
   while (box.shown()) Fl::wait();
 }
+
+}  // namespace fltk

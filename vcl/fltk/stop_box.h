@@ -3,6 +3,10 @@
 
 #include <string>
 
+namespace fltk {
+
 // Shows the box modally (the program's other windows take no input meanwhile) and returns when
 // it is dismissed: OK, Enter, Space, Escape or its close box.
 void RunStopBox(const std::string& caption, const std::string& text);
+
+}  // namespace fltk

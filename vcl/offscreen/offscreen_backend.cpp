@@ -1,25 +1,35 @@
+// The window services of vcl/backend.h in memory, for tests and benchmarks without a display.
+//
+// What it implements, and where it differs from the FLTK and Win32 backends:
+// - Forms: an OffscreenWindow per form, its client area the outer size less the classic frame
+//   (kFrameWidth x kFrameHeight); buttons are only areas drawing keeps off, and Show records
+//   the show command instead of showing anything.
+// - The message loop plays the clicks queued by QueueClick and returns when none is left; there
+//   is no close box, the loop's end stands for the window being closed.
+// - Stop boxes are recorded (StopBoxes), never shown, and return at once.
+// - The screen, the executable's path and the start-up show command are whatever a test sets:
+//   kDesignPixelsPerInch, kDesignTextHeight, a fixed path and kShowNormal until then. Fonts are
+//   never looked up.
+// - The display is 32 bits deep unless a test makes its OffscreenWindow a palette display;
+//   clBtnFace is kButtonFaceColor.
+// - No runtime set-up: the tests run with the floating-point unit as their process has it.
 #include "vcl/offscreen/offscreen_backend.h"
 
 #include <deque>
 #include <memory>
-#include <optional>
 
 #include "vcl/backend.h"
 
+namespace offscreen {
+
 namespace {
 
-constexpr int kDesignPixelsPerInch = 96;
-constexpr int kDesignTextHeight = 13;
-
-struct Input {
-  std::optional<int> click;  // button index; empty for a close
-};
-
+// Everything the backend keeps between calls.
 struct State {
   OffscreenWindow* window = nullptr;
   std::vector<std::function<void()>> buttons;
-  std::vector<offscreen::StopBox> boxes;
-  std::deque<Input> queue;
+  std::vector<StopBox> boxes;
+  std::deque<int> clicks;  // button indexes
   int shown = 0;
   int pixels_per_inch = kDesignPixelsPerInch;
   std::function<int(int)> text_height = [](int) { return kDesignTextHeight; };
@@ -35,8 +45,7 @@ State& state() {
 class OffscreenForm : public backend::NativeForm {
  public:
   explicit OffscreenForm(const backend::FormParams& params)
-      : window_(params.width - offscreen::kFrameWidth, params.height - offscreen::kFrameHeight,
-                params.color) {
+      : window_(params.width - kFrameWidth, params.height - kFrameHeight, params.color) {
     state().window = &window_;
     state().buttons.clear();
   }
@@ -59,13 +68,10 @@ class OffscreenForm : public backend::NativeForm {
 
 }  // namespace
 
-namespace offscreen {
-
-OffscreenWindow* MainWindow() { return state().window; }
+OffscreenWindow* LatestFormWindow() { return state().window; }
 const std::vector<StopBox>& StopBoxes() { return state().boxes; }
 int ShownCommand() { return state().shown; }
-void QueueClick(int button_index) { state().queue.push_back(Input{button_index}); }
-void QueueClose() { state().queue.push_back(Input{}); }
+void QueueClick(int button_index) { state().clicks.push_back(button_index); }
 void SetScreen(int pixels_per_inch, std::function<int(int)> text_height) {
   state().pixels_per_inch = pixels_per_inch;
   state().text_height = std::move(text_height);
@@ -85,18 +91,18 @@ void Reset() {
 
 namespace backend {
 
+using offscreen::state;
+
 void InitializeRuntime() {}
 
 std::unique_ptr<NativeForm> CreateForm(const FormParams& params) {
-  return std::make_unique<OffscreenForm>(params);
+  return std::make_unique<offscreen::OffscreenForm>(params);
 }
 
 void RunMessageLoop() {
-  while (!state().queue.empty()) {
-    const Input input = state().queue.front();
-    state().queue.pop_front();
-    if (!input.click) return;
-    const auto index = static_cast<std::size_t>(*input.click);
+  while (!state().clicks.empty()) {
+    const auto index = static_cast<std::size_t>(state().clicks.front());
+    state().clicks.pop_front();
     if (index < state().buttons.size()) state().buttons[index]();
   }
 }

@@ -6,10 +6,11 @@
 
 #include "vcl/exception.h"
 
+namespace offscreen {
+
 namespace {
 
 // The colours the off-screen window gives the system colours: a light desktop.
-constexpr TColor kOffscreenBtnFace = RGB(240, 240, 240);
 constexpr TColor kOffscreenWindowText = clBlack;
 
 }  // namespace
@@ -18,15 +19,14 @@ OffscreenWindow::OffscreenWindow(int client_width, int client_height, TColor for
                                  int display_bits)
     : width_(client_width),
       height_(client_height),
-      form_color_(form_color),
       display_bits_(display_bits),
       pixels_(static_cast<std::size_t>(client_width) * client_height,
               ColorToPixel(ResolveColor(form_color))) {}
 
 TColor OffscreenWindow::ResolveColor(TColor color) const {
-  if (color == clBtnFace) return kOffscreenBtnFace;
+  if (color == clBtnFace) return kButtonFaceColor;
   if (color == clWindowText) return kOffscreenWindowText;
-  return color & 0x00FFFFFFu;
+  return color & kRgbMask;
 }
 
 void OffscreenWindow::AddChild(const TRect& area) { children_.push_back(area); }
@@ -35,25 +35,6 @@ bool OffscreenWindow::InChild(int x, int y) const {
   for (const TRect& child : children_)
     if (child.Contains(x, y)) return true;
   return false;
-}
-
-void OffscreenWindow::Repaint(const TRect& area) {
-  const TRect clipped = Intersect(area, ClientRect());
-  const Pixel32 form = ColorToPixel(ResolveColor(form_color_));
-  for (int y = clipped.Top; y < clipped.Bottom; ++y)
-    for (int x = clipped.Left; x < clipped.Right; ++x)
-      if (!InChild(x, y)) pixels_[static_cast<std::size_t>(y) * width_ + x] = form;
-}
-
-void OffscreenWindow::Resize(int client_width, int client_height) {
-  std::vector<Pixel32> resized(static_cast<std::size_t>(client_width) * client_height,
-                               ColorToPixel(ResolveColor(form_color_)));
-  for (int y = 0; y < std::min(height_, client_height); ++y)
-    for (int x = 0; x < std::min(width_, client_width); ++x)
-      resized[static_cast<std::size_t>(y) * client_width + x] = At(x, y);
-  pixels_ = std::move(resized);
-  width_ = client_width;
-  height_ = client_height;
 }
 
 void OffscreenWindow::Acquire() {
@@ -114,3 +95,5 @@ void OffscreenWindow::SavePpm(const std::string& path) const {
   }
   std::fwrite(rgb.data(), 1, rgb.size(), file.get());
 }
+
+}  // namespace offscreen

@@ -1,6 +1,6 @@
 // A window that exists only in memory: it keeps what a real window would show in its client
-// area, with child controls that drawing never covers and repaints that fill with the form
-// colour. Tests check whole runs on it pixel by pixel; benchmarks run on it without a display.
+// area, with child controls that drawing never covers. Tests check whole runs on it pixel by pixel;
+// benchmarks run on it without a display.
 #pragma once
 
 #include <cstdint>
@@ -9,17 +9,15 @@
 
 #include "vcl/surface.h"
 
+namespace offscreen {
+
 class OffscreenWindow : public Surface {
  public:
-  OffscreenWindow(int client_width, int client_height, TColor form_color = RGB(240, 240, 240),
+  OffscreenWindow(int client_width, int client_height, TColor form_color = kButtonFaceColor,
                   int display_bits = 32);
 
   // A child control's area (client coordinates); drawing leaves it untouched.
   void AddChild(const TRect& area);
-  // What the window system does when part of the client area is exposed again.
-  void Repaint(const TRect& area);
-  // A new client size; newly exposed strips are repainted, the rest is kept.
-  void Resize(int client_width, int client_height);
   // Makes the next Acquire fail, as when the system has no drawing context to give.
   void FailNextAcquire() { fail_next_acquire_ = true; }
   // Has pictures drawn in blocks of at most `rows` rows, as a surface that takes them in bands.
@@ -55,7 +53,6 @@ class OffscreenWindow : public Surface {
 
   int width_;
   int height_;
-  TColor form_color_;
   int display_bits_;
   std::vector<Pixel32> pixels_;
   std::vector<TRect> children_;
@@ -69,3 +66,5 @@ class OffscreenWindow : public Surface {
   int tallest_block_ = 0;
   int end_blocks_count_ = 0;
 };
+
+}  // namespace offscreen

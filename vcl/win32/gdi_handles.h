@@ -7,86 +7,64 @@
 
 namespace win32 {
 
-// A GDI object (brush, font, bitmap), deleted when its owner goes.
-template <class Handle>
-class GdiObject {
+// A handle given back by `Release` when its owner goes; `Release` may carry what giving it back
+// needs (the window a device context came from).
+template <class Handle, class Release>
+class GdiHandle {
  public:
-  GdiObject() = default;
-  explicit GdiObject(Handle handle) : handle_(handle) {}
-  GdiObject(GdiObject&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  GdiObject& operator=(GdiObject&& other) noexcept {
+  GdiHandle() = default;
+  explicit GdiHandle(Handle handle, Release release = {}) : handle_(handle), release_(release) {}
+  GdiHandle(GdiHandle&& other) noexcept
+      : handle_(std::exchange(other.handle_, nullptr)), release_(other.release_) {}
+  GdiHandle& operator=(GdiHandle&& other) noexcept {
     if (this != &other) {
       reset();
       handle_ = std::exchange(other.handle_, nullptr);
+      release_ = other.release_;
     }
     return *this;
   }
-  ~GdiObject() { reset(); }
+  ~GdiHandle() { reset(); }
 
   Handle get() const { return handle_; }
   explicit operator bool() const { return handle_ != nullptr; }
   void reset() {
-    if (handle_) ::DeleteObject(handle_);
+    if (handle_) release_(handle_);
     handle_ = nullptr;
   }
 
  private:
   Handle handle_ = nullptr;
+  [[no_unique_address]] Release release_{};
 };
 
+struct DeleteGdiObject {
+  void operator()(HGDIOBJ object) const { ::DeleteObject(object); }
+};
+struct DeleteMemoryDC {
+  void operator()(HDC dc) const { ::DeleteDC(dc); }
+};
+struct ReleaseWindowDC {
+  HWND window = nullptr;
+  void operator()(HDC dc) const { ::ReleaseDC(window, dc); }
+};
+
+// A GDI object (brush, font, bitmap), deleted when its owner goes.
+template <class Handle>
+using GdiObject = GdiHandle<Handle, DeleteGdiObject>;
+
 // A window's device context, from GetDC, given back with ReleaseDC.
-class WindowDC {
+class WindowDC : public GdiHandle<HDC, ReleaseWindowDC> {
  public:
   WindowDC() = default;
-  explicit WindowDC(HWND window) : window_(window), dc_(::GetDC(window)) {}
-  WindowDC(WindowDC&& other) noexcept
-      : window_(other.window_), dc_(std::exchange(other.dc_, nullptr)) {}
-  WindowDC& operator=(WindowDC&& other) noexcept {
-    if (this != &other) {
-      reset();
-      window_ = other.window_;
-      dc_ = std::exchange(other.dc_, nullptr);
-    }
-    return *this;
-  }
-  ~WindowDC() { reset(); }
-
-  HDC get() const { return dc_; }
-  explicit operator bool() const { return dc_ != nullptr; }
-  void reset() {
-    if (dc_) ::ReleaseDC(window_, dc_);
-    dc_ = nullptr;
-  }
-
- private:
-  HWND window_ = nullptr;
-  HDC dc_ = nullptr;
+  explicit WindowDC(HWND window) : GdiHandle(::GetDC(window), ReleaseWindowDC{window}) {}
 };
 
 // A memory device context from CreateCompatibleDC, deleted with DeleteDC.
-class MemoryDC {
+class MemoryDC : public GdiHandle<HDC, DeleteMemoryDC> {
  public:
   MemoryDC() = default;
-  explicit MemoryDC(HDC compatible_with) : dc_(::CreateCompatibleDC(compatible_with)) {}
-  MemoryDC(MemoryDC&& other) noexcept : dc_(std::exchange(other.dc_, nullptr)) {}
-  MemoryDC& operator=(MemoryDC&& other) noexcept {
-    if (this != &other) {
-      reset();
-      dc_ = std::exchange(other.dc_, nullptr);
-    }
-    return *this;
-  }
-  ~MemoryDC() { reset(); }
-
-  HDC get() const { return dc_; }
-  explicit operator bool() const { return dc_ != nullptr; }
-  void reset() {
-    if (dc_) ::DeleteDC(dc_);
-    dc_ = nullptr;
-  }
-
- private:
-  HDC dc_ = nullptr;
+  explicit MemoryDC(HDC compatible_with) : GdiHandle(::CreateCompatibleDC(compatible_with)) {}
 };
 
 // An object selected into a device context for a scope; the previous one is put back.

@@ -9,8 +9,6 @@ namespace win32 {
 
 namespace {
 
-// Maximum depth, in bits per pixel, of a palette display.
-constexpr int kPaletteDisplayMaxBits = 8;
 constexpr WORD kStagingBits = 32;
 // The most bytes of a band of packed rows (see MaxBlockRows).
 constexpr std::size_t kBandBytes = std::size_t{128} << 10;
@@ -46,8 +44,8 @@ int WindowSurface::DisplayBitsPerPixel() const {
 }
 
 TColor WindowSurface::ResolveColor(TColor color) const {
-  if (IsSystemColor(color)) return ::GetSysColor(static_cast<int>(color & 0xFFu)) & 0x00FFFFFFu;
-  return color & 0x00FFFFFFu;
+  if (IsSystemColor(color)) return ::GetSysColor(static_cast<int>(color & 0xFFu)) & kRgbMask;
+  return color & kRgbMask;
 }
 
 void WindowSurface::Acquire() {

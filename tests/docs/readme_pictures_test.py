@@ -1,0 +1,67 @@
+"""The README's pictures are in the repository: the still of the window after a run, and an
+animated preview of a whole run at least as wide as the window's client area, lasting a few
+seconds, that ends on the still.
+
+    readme_pictures_test.py DOCS_DIR
+"""
+
+import os
+import struct
+import sys
+
+from PIL import Image, ImageChops
+
+# The designed window, as the end-to-end harness reads it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "e2e"))
+from quenla_e2e import designed  # noqa: E402
+
+CLIENT_WIDTH = designed.CLIENT_SIZE[0]
+FEWEST_FRAMES = 50
+SHORTEST_MS, LONGEST_MS = 2000, 15000
+
+
+def frame_durations(path):
+    """The duration of each ANMF frame of an animated WebP, in ms, read from its RIFF chunks."""
+    data = open(path, "rb").read()
+    if data[:4] != b"RIFF" or data[8:12] != b"WEBP":
+        sys.exit("README pictures: %s is not a WebP file" % path)
+    durations, at = [], 12
+    while at + 8 <= len(data):
+        kind, size = data[at:at + 4], struct.unpack_from("<I", data, at + 4)[0]
+        if kind == b"ANMF":
+            durations.append(int.from_bytes(data[at + 8 + 12:at + 8 + 15], "little"))
+        at += 8 + size + (size & 1)
+    return durations
+
+
+def main(docs):
+    still = Image.open(os.path.join(docs, "window-after-run.png")).convert("RGB")
+    preview = Image.open(os.path.join(docs, "preview.webp"))
+    failures = []
+    if still.width < CLIENT_WIDTH or preview.width < CLIENT_WIDTH:
+        failures.append("narrower than %d: still %d, preview %d"
+                        % (CLIENT_WIDTH, still.width, preview.width))
+    if not getattr(preview, "is_animated", False) or preview.n_frames < FEWEST_FRAMES:
+        failures.append("the preview is not animated over %d frames" % FEWEST_FRAMES)
+    durations = frame_durations(os.path.join(docs, "preview.webp"))
+    total = sum(durations)
+    if len(durations) != preview.n_frames:
+        failures.append("%d frames, %d frame durations" % (preview.n_frames, len(durations)))
+    preview.seek(preview.n_frames - 1)
+    last = preview.convert("RGB")
+    if not SHORTEST_MS <= total <= LONGEST_MS:
+        failures.append("the preview lasts %d ms" % total)
+    # Lossy: the preview's last frame is near the still, not equal to it.
+    difference = ImageChops.difference(last, still).convert("L")
+    mean = sum(i * n for i, n in enumerate(difference.histogram())) / (still.width * still.height)
+    if mean > 8:
+        failures.append("the preview does not end on the still (mean difference %.1f)" % mean)
+    if failures:
+        sys.exit("README pictures: " + "; ".join(failures))
+    print("README pictures: %d frames over %d ms" % (preview.n_frames, total))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    main(sys.argv[1])

@@ -1,0 +1,226 @@
+// How much of a picture's source the reader takes: the headers, then exactly the pixel data they
+// describe, whatever follows them, on every platform; memory it cannot have is the program's own
+// refusal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/bmp_writer.h"
+#include "tests/support/temp_dir.h"
+#include "vcl/bitmap.h"
+#include "vcl/bmp/file_headers.h"
+#include "vcl/bmp/read_layout.h"
+#include "vcl/bmp/read_pixels.h"
+#include "vcl/bmp/run_lengths.h"
+#include "vcl/exception.h"
+#include "vcl/files/picture_file.h"
+
+namespace {
+
+constexpr std::uint32_t kRle8 = 1, kBitfields = 3;
+constexpr std::uint64_t kGigabytes = std::uint64_t{4} << 30;
+// What the run-length reader may take past the end of its data: one chunk.
+constexpr std::uint64_t kRunLengthChunk = std::uint64_t{64} << 10;
+
+// A source of `size` bytes, `head` then `tail` over and over (zeros unless given), made as they
+// are read: gigabytes cost nothing. Counts the bytes handed out.
+class GeneratedSource final : public PictureSource {
+ public:
+  GeneratedSource(std::vector<std::uint8_t> head, std::uint64_t size,
+                  std::vector<std::uint8_t> tail = {0})
+      : head_(std::move(head)),
+        tail_(std::move(tail)),
+        size_(std::max<std::uint64_t>(size, head_.size())) {}
+  std::size_t Read(std::span<std::uint8_t> into) override {
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), size_ - read_));
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::uint64_t at = read_ + k;
+      into[k] = at < head_.size()
+                    ? head_[static_cast<std::size_t>(at)]
+                    : tail_[static_cast<std::size_t>((at - head_.size()) % tail_.size())];
+    }
+    read_ += n;
+    return n;
+  }
+  std::uint64_t BytesRead() const { return read_; }
+
+ private:
+  std::vector<std::uint8_t> head_;
+  std::vector<std::uint8_t> tail_;
+  std::uint64_t size_;
+  std::uint64_t read_ = 0;
+};
+
+// Reads a picture as TBitmap does, from `source`.
+struct ReadPicture {
+  std::optional<BmpImage> image;
+  FileBytes pixels;
+};
+ReadPicture ReadFrom(PictureSource& source) {
+  ReadPicture out;
+  out.image = ReadBmpLayout(source);
+  if (out.image) out.pixels = ReadBmpPixels(*out.image, source);
+  return out;
+}
+
+BmpFixture Fixture(std::uint32_t header_size, std::uint16_t bits, int width, int height) {
+  BmpFixture f;
+  f.header_size = header_size;
+  f.bits_per_pixel = bits;
+  f.width = width;
+  f.height = height;
+  if (bits <= 8) f.palette.assign(std::size_t{1} << bits, RGB(10, 20, 30));
+  f.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(std::abs(height)), 1);
+  return f;
+}
+
+struct ExactCase {
+  const char* what;
+  BmpFixture fixture;
+};
+
+TEST(BitmapReads, TheHeadersThenExactlyThePixelRowsAndNothingPast) {
+  BmpFixture masked = Fixture(40, 16, 3, 2);
+  masked.compression = kBitfields;
+  masked.masks = {0xF800, 0x07E0, 0x001F};
+  masked.write_masks = true;
+  BmpFixture v5 = Fixture(124, 32, 5, -3);
+  v5.compression = kBitfields;
+  v5.masks = {0xFF0000, 0xFF00, 0xFF};
+  const ExactCase cases[] = {
+      {"24 bits, info header, padded rows", Fixture(40, 24, 3, 2)},
+      {"8 bits, a full colour table", Fixture(40, 8, 5, 3)},
+      {"4 bits, core header, three-byte entries", Fixture(12, 4, 7, 2)},
+      {"1 bit, top-down", Fixture(40, 1, 9, -4)},
+      {"16 bits, masks after the info header", masked},
+      {"32 bits, V5 header with its masks", v5},
+      {"rows larger than the first part read", Fixture(40, 32, 1100, 1000)},
+  };
+  for (const ExactCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A short file claiming that large picture shows the rows it holds.
+    if (c.fixture.width > 1000) {
+      std::vector<std::uint8_t> short_file = WriteBmp(c.fixture);
+      short_file.resize(short_file.size() / 2);
+      TBitmap half;
+      half.LoadFromMemory(short_file);
+      EXPECT_EQ(half.Pixel(0, 999), RGB(0, 0, 1));
+      EXPECT_EQ(half.Pixel(0, 0), clBlack);
+    }
+    const std::vector<std::uint8_t> picture = WriteBmp(c.fixture);
+    // Behind the picture, gigabytes that must never be read.
+    GeneratedSource source(picture, kGigabytes);
+    const ReadPicture read = ReadFrom(source);
+    ASSERT_TRUE(read.image.has_value());
+    EXPECT_EQ(source.BytesRead(), picture.size());
+    // The rows are the picture's last bytes, whole.
+    EXPECT_EQ(read.pixels.size(),
+              read.image->stride * static_cast<std::size_t>(read.image->height));
+    EXPECT_TRUE(std::equal(read.pixels.begin(), read.pixels.end(),
+                           picture.end() - static_cast<std::ptrdiff_t>(read.pixels.size())));
+  }
+}
+
+TEST(BitmapReads, AFileRefusedByItsFirstBytesIsReadNoFurther) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> head;
+    std::string message;
+  };
+  BmpFixture huge = Fixture(40, 32, 1, 1);
+  huge.width = 60000;
+  huge.height = 60000;
+  huge.pixels.clear();
+  std::vector<std::uint8_t> huge_header = WriteBmp(huge);
+  BmpFixture bad_size = Fixture(40, 24, 1, 1);
+  bad_size.header_size = 41;
+  const Case cases[] = {
+      {"no signature", {'X', 'X'}, "Image bitmap incorrecte"},
+      {"an unknown header size", WriteBmp(bad_size), "Image bitmap incorrecte"},
+      {"a picture beyond the limit", huge_header,
+       "Erreur Win32.  Code : 8.\nEspace insuffisant pour traiter cette commande."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GeneratedSource source(c.head, kGigabytes);
+    try {
+      ReadFrom(source);
+      ADD_FAILURE() << "read";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+    // The file header and the header size first; a header only when they allow it.
+    EXPECT_LE(source.BytesRead(), BmpFileHeader::kSize + BmpV5Header::kSize);
+  }
+}
+
+TEST(BitmapReads, RunLengthDataIsReadUntilThePictureEnds) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> data;
+  };
+  const Case cases[] = {
+      // Zeros are end-of-line commands: the second one completes a two-row picture.
+      {"the rows complete", {0x02, 0x01, 0x00, 0x00, 0x02, 0x03}},
+      {"an end-of-picture command", {0x02, 0x01, 0x00, 0x01}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BmpFixture f = Fixture(40, 8, 2, 2);
+    f.compression = kRle8;
+    f.raw_pixel_data = c.data;
+    GeneratedSource source(WriteBmp(f), kGigabytes);
+    const ReadPicture read = ReadFrom(source);
+    ASSERT_TRUE(read.image.has_value());
+    EXPECT_LE(source.BytesRead(), WriteBmp(f).size() + kRunLengthChunk);
+  }
+  // Commands that never end the picture (deltas of nothing) stop at the reader's limit, not at
+  // the source's end.
+  BmpFixture endless = Fixture(40, 8, 2, 2);
+  endless.compression = kRle8;
+  endless.raw_pixel_data = std::vector<std::uint8_t>{};
+  const std::vector<std::uint8_t> head = WriteBmp(endless);
+  GeneratedSource source(head, kGigabytes, {0x00, 0x02, 0x00, 0x00});
+  ReadFrom(source);
+  EXPECT_EQ(source.BytesRead(), head.size() + kMaxRunLengthDataBytes);
+}
+
+// The same from files on disk: a sparse file of gigabytes whose picture takes a few bytes.
+class BitmapLargeFiles : public ::testing::Test {
+ protected:
+  void MakeSparse(const std::string& name, const std::vector<std::uint8_t>& head) {
+    WriteFile(name, head);
+    std::filesystem::resize_file(name, kGigabytes);
+  }
+  ScopedTempDir dir_;
+};
+
+TEST_F(BitmapLargeFiles, OnlyThePictureIsReadFromTheFile) {
+  MakeSparse("quenla1f.bmp", {'X', 'X'});
+  TBitmap picture;
+  EXPECT_THROW(picture.LoadFromFile("quenla1f.bmp"), EInvalidGraphic);
+
+  const std::vector<std::uint8_t> one_pixel = MakeSolidBmp24(1, 1, RGB(200, 40, 40));
+  MakeSparse("quenla2f.bmp", one_pixel);
+  picture.LoadFromFile("quenla2f.bmp");
+  EXPECT_EQ(picture.Pixel(0, 0), RGB(200, 40, 40));
+  const std::string name = "quenla2f.bmp";
+  PictureFile file(name);
+  struct Counting final : PictureSource {
+    explicit Counting(PictureSource& inner) : inner_(inner) {}
+    std::size_t Read(std::span<std::uint8_t> into) override {
+      const std::size_t got = inner_.Read(into);
+      read += got;
+      return got;
+    }
+    PictureSource& inner_;
+    std::uint64_t read = 0;
+  } counting(file);
+  ReadFrom(counting);
+  EXPECT_EQ(counting.read, one_pixel.size());
+}
+
+}  // namespace
