@@ -12,17 +12,24 @@ export CTEST_PARALLEL_LEVEL := $(JOBS)
 
 all: build
 
-# PACKAGE_LISTS names the lists of scripts/packages/ to install; empty installs them all.
+# Each target installs the lists of scripts/packages/ it needs, its PACKAGE_LISTS, as its recipe's
+# first step: `make build` no Wine and no cross compiler, `make windows` no FLTK. No list named
+# (`make deps`, `make test`) installs them all.
 PACKAGE_LISTS ?=
+INSTALL_DEPS = @bash scripts/install-deps.sh $(PACKAGE_LISTS)
 deps:
-	@bash scripts/install-deps.sh $(PACKAGE_LISTS)
+	$(INSTALL_DEPS)
 
-build: deps
+build: PACKAGE_LISTS = core linux
+build:
+	$(INSTALL_DEPS)
 	cmake --preset native $(CMAKE_FLAGS)
 	cmake --build --preset native
 
 # Every tree on its own, one after the other: each configures, builds and runs its tests.
-test: deps
+test: PACKAGE_LISTS =
+test:
+	$(INSTALL_DEPS)
 	cmake --workflow --preset native
 	cmake --workflow --preset windows
 	cmake --workflow --preset sanitize
@@ -30,16 +37,18 @@ test: deps
 	cmake --workflow --preset fuzz
 	cmake --workflow --preset arm64
 
-# Only what the Linux program and a run on a virtual display need.
-run: PACKAGE_LISTS = core linux
+# Only what the Linux program and a run on a virtual display need: build's lists.
 run: build
 	bash scripts/run.sh $(BUILD)
 
 # The Debian package of the Linux install: $(BUILD)/quenla_<version>_<arch>.deb.
+deb: PACKAGE_LISTS = package
 deb: build
+	$(INSTALL_DEPS)
 	bash scripts/deb.sh $(BUILD)
 
-# The README's pictures (docs/), made again by the off-screen renderer.
+# The README's pictures (docs/) made again: the real window under openbox, and a whole run by the
+# off-screen renderer.
 preview: build
 	bash scripts/preview.sh $(BUILD)
 
@@ -50,22 +59,34 @@ bench: build
 # whole off-screen runs under AddressSanitizer and UBSan.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
-fuzz: deps
+fuzz: PACKAGE_LISTS = core hardening
+fuzz:
+	$(INSTALL_DEPS)
 	cmake --preset fuzz -DQUENLA_FUZZ_SECONDS=$(FUZZ_SECONDS) -DQUENLA_FUZZ_JOBS=$(FUZZ_JOBS)
 	cmake --build --preset fuzz
 	ctest --preset fuzz
 
-sanitize: deps
+sanitize: PACKAGE_LISTS = core hardening
+sanitize:
+	$(INSTALL_DEPS)
 	cmake --workflow --preset sanitize
 
 # The 32-bit Windows program, cross-built with MinGW-w64 with its pictures beside it; `make
-# dist` packs it with its pictures, LICENSE and README.txt into one versioned zip.
-windows: deps
+# dist` packs it with its pictures, LICENSE.txt and README.txt into one versioned zip.
+windows: PACKAGE_LISTS = core windows
+windows:
+	$(INSTALL_DEPS)
 	cmake --preset windows
 	cmake --build --preset windows
 
 dist: windows
 	bash scripts/windows-dist.sh $(WIN32_BUILD)
+
+# The Windows installer (NSIS), per machine, with a Start-menu shortcut and an uninstaller:
+# $(WIN32_BUILD)/quenla-<version>-setup.exe.
+.PHONY: installer
+installer: windows
+	bash scripts/windows-installer.sh $(WIN32_BUILD)
 
 # A frame on the real window: the Windows program under Wine against the least a Win32 frame
 # can do, the two taking turns on one CPU.
@@ -75,11 +96,15 @@ windows-bench: windows
 # The Linux program for 64-bit ARM, cross-built into build-arm64/ (its tests run under qemu);
 # `make deb-arm64` packs it as build-arm64/quenla_<version>_arm64.deb.
 .PHONY: arm64 deb-arm64
-arm64: deps
+arm64: PACKAGE_LISTS = core arm64
+arm64:
+	$(INSTALL_DEPS)
 	cmake --preset arm64
 	cmake --build --preset arm64
 
+deb-arm64: PACKAGE_LISTS = package
 deb-arm64: arm64
+	$(INSTALL_DEPS)
 	bash scripts/deb.sh build-arm64
 
 # Every build tree a preset names.

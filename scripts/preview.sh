@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Makes the README's pictures again from the off-screen renderer: docs/preview.webp, an animated
-# preview of a whole run at the pace it plays on screen, and docs/window-after-run.png.
+# Makes the README's pictures again: docs/window.png, the real program's window as it first shows
+# under a window manager (openbox, on a virtual display); docs/preview.webp, an animated preview of
+# a whole run at the pace it plays on screen, and docs/window-after-run.png, both from the
+# off-screen renderer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-build}")
@@ -9,12 +11,15 @@ build=$(realpath -m "${1:-build}")
 run_seconds=${RUN_SECONDS:-4.7}
 every=${FRAME_EVERY:-95}
 renderer=$build/tests/quenla_render_frames
-[[ -x $renderer ]] || { echo "preview: $renderer is not built" >&2; exit 1; }
+for built in "$build/quenla" "$renderer"; do
+  [[ -x $built ]] || { echo "preview: $built is not built" >&2; exit 1; }
+done
 source "$root/scripts/python.sh"
 python=$(quenla_python "$build")
 frames=$(mktemp -d)
 trap 'rm -rf "$frames"' EXIT
 (cd "$root/assets" && "$renderer" "$frames" "$every")
 mkdir -p "$root/docs"
+"$python" "$root/scripts/window_shot.py" "$build/quenla" "$root/assets" "$root/docs/window.png"
 "$python" "$root/scripts/make_preview.py" "$frames" "$run_seconds" \
   "$root/docs/preview.webp" "$root/docs/window-after-run.png"

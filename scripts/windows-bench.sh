@@ -26,7 +26,7 @@ for file in "$floor_exe" "$frame_exe" ${pair_exe:+"$pair_exe"} "$build/quenla1f.
   [[ -f $file ]] || { echo "windows-bench: $file is missing (make windows first)" >&2; exit 1; }
 done
 # A prefix of its own: the Wine server it pins and stops is not the tests'.
-export WINEPREFIX=$build/wineprefix-bench WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$build/wineprefix-bench WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 pinned() { taskset -c "$cpu" "$@"; }
 
 folder=$(mktemp -d)

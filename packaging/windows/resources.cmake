@@ -11,6 +11,13 @@ set_source_files_properties(${PROJECT_BINARY_DIR}/quenla.rc PROPERTIES
 target_include_directories(quenla PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_options(quenla PRIVATE -Wl,--no-insert-timestamp -s)
 
-# The zip's short read-me (`make dist`).
+# The short read-me of the zip and the installer (`make dist`, `make installer`).
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README.txt.in ${PROJECT_BINARY_DIR}/README.txt @ONLY
                NEWLINE_STYLE CRLF)
+
+# The licence as Windows opens it on a double-click, with CRLF line ends (the zip and the
+# installer). @ONLY: the licence holds no @-names, so its text passes unchanged.
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY
+               NEWLINE_STYLE CRLF)
+# The installer's script (`make installer`, scripts/windows-installer.sh).
+configure_file(${CMAKE_CURRENT_LIST_DIR}/quenla.nsi.in ${PROJECT_BINARY_DIR}/quenla.nsi @ONLY)

@@ -1,5 +1,7 @@
-"""The README's pictures are in the repository: the still of the window after a run, and an
-animated preview of a whole run at least as wide as the window's client area, lasting a few
+"""The README's pictures are in the repository: the real window as it first shows, in a window
+manager's frame of the designed outer size, with a title bar holding the icon, and the client
+area blank but for the button where the form puts it; the still of the window after a run; and
+an animated preview of a whole run at least as wide as the window's client area, lasting a few
 seconds, that ends on the still.
 
     readme_pictures_test.py DOCS_DIR
@@ -9,11 +11,12 @@ import os
 import struct
 import sys
 
+import numpy
 from PIL import Image, ImageChops
 
 # The designed window, as the end-to-end harness reads it.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "e2e"))
-from quenla_e2e import designed  # noqa: E402
+from quenla_e2e import designed, pictures  # noqa: E402
 
 CLIENT_WIDTH = designed.CLIENT_SIZE[0]
 FEWEST_FRAMES = 50
@@ -34,10 +37,40 @@ def frame_durations(path):
     return durations
 
 
+def check_first_window(path, failures):
+    """The first picture: the frame, its title bar and icon, the client area and its button."""
+    shot = numpy.asarray(Image.open(path).convert("RGB")).astype(int)
+    height, width, _ = shot.shape
+    if (width, height) != designed.OUTER_SIZE:
+        failures.append("the window is %dx%d, not the designed %dx%d"
+                        % ((width, height) + designed.OUTER_SIZE))
+        return
+    # The client area: the box around the form colour (the button's face has it too).
+    form = (shot == pictures.FORM_COLOUR).all(axis=2)
+    rows, columns = numpy.nonzero(form)
+    top, left = rows.min(), columns.min()
+    client = shot[top:rows.max() + 1, left:columns.max() + 1]
+    if client.shape[0] < designed.CLIENT_SIZE[1] or client.shape[1] < designed.CLIENT_SIZE[0]:
+        failures.append("the client area is %dx%d" % (client.shape[1], client.shape[0]))
+    # Every pixel not in the form colour is the button's, and the button shows.
+    button_left, button_top, button_right, button_bottom = designed.BUTTON
+    other = ~(client == pictures.FORM_COLOUR).all(axis=2)
+    outside = other.copy()
+    outside[button_top:button_bottom, button_left:button_right] = False
+    if outside.any() or not other[button_top:button_bottom, button_left:button_right].any():
+        failures.append("the client area is not blank but for the button")
+    # A title bar above the client area, with the leaf (green) near its left end.
+    bar = shot[:top, :top * 2]
+    green = (bar[..., 1] > bar[..., 0] + 40) & (bar[..., 1] > bar[..., 2] + 40)
+    if top < 10 or not green.any():
+        failures.append("no title bar with the icon above the client area (%d rows)" % top)
+
+
 def main(docs):
+    failures = []
+    check_first_window(os.path.join(docs, "window.png"), failures)
     still = Image.open(os.path.join(docs, "window-after-run.png")).convert("RGB")
     preview = Image.open(os.path.join(docs, "preview.webp"))
-    failures = []
     if still.width < CLIENT_WIDTH or preview.width < CLIENT_WIDTH:
         failures.append("narrower than %d: still %d, preview %d"
                         % (CLIENT_WIDTH, still.width, preview.width))

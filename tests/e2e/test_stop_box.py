@@ -5,9 +5,12 @@ import os
 
 from quenla_e2e import designed, pictures
 from quenla_e2e.waits import wait_for
+from quenla_e2e.xconnection import XConnection
 
 STOP_RED = (200, 0, 0)
 IDOK = 1
+# The application's window class, the main window's and the box's: the desktop entry's.
+APPLICATION_CLASS = ("quenla", "org.quenla.Quenla")
 
 
 def check_stop_box(driver, program, box, message):
@@ -23,6 +26,8 @@ def check_stop_box(driver, program, box, message):
         # waited for, not taken from the first shot.
         wait_for(lambda: (program.box_shot(box) == STOP_RED).all(axis=2).any(),
                  "the stop box's stop icon")
+        with XConnection(program.stage.env["DISPLAY"]) as x:
+            assert x.window(box.window["id"]).get_wm_class() == APPLICATION_CLASS
 
 
 def test_missing_first_picture_brings_the_box_and_the_window_stays_usable(stage, driver):

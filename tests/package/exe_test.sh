@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the cross-built Windows program's resources and its reproducible bytes: wrestool lists a
 # version, the icon and a manifest; the icon is the committed .ico, the manifest declares system
-# DPI awareness, the version names the product, its version and the original file name; the PE
-# header has no link time stamp and no symbol table, no build path is left in the file; and a
-# second build of the program in another folder gives the same bytes.
+# DPI awareness, asks to run as the invoker and for Common Controls 6; the version names the
+# product, its version and the original file name; the PE header has no link time stamp and no
+# symbol table, no build path is left in the file; and a second build of the program in another
+# folder gives the same bytes.
 #
 # Usage: exe_test.sh WIN32_BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
@@ -33,6 +34,12 @@ cmp -s -n "$(stat -c %s "$ico")" "$work/icon.ico" "$ico" || fail "the icon is no
 wrestool -x --raw -t24 "$exe" >"$work/manifest.xml"
 grep -q '<dpiAwareness[^>]*>system</dpiAwareness>' "$work/manifest.xml" ||
   fail "the manifest does not declare system DPI awareness"
+grep -q '<requestedExecutionLevel level="asInvoker"' "$work/manifest.xml" ||
+  fail "the manifest does not ask to run as the invoker"
+common_controls='<dependentAssembly> <assemblyIdentity type="win32" '
+common_controls+='name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'
+tr -s ' \n' ' ' <"$work/manifest.xml" | grep -qF "$common_controls" ||
+  fail "the manifest does not ask for Common Controls 6"
 strings=$(wrestool -x --raw -t16 "$exe" | iconv -f UTF-16LE -t UTF-8 | tr -c '[:print:]' '\n')
 for pair in "ProductName Quenla" "ProductVersion $version" "FileVersion $version" \
   "OriginalFilename quenla.exe" "FileDescription Quenla et une feuille dans le vent"; do

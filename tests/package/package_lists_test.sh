@@ -1,26 +1,59 @@
 #!/usr/bin/env bash
-# `make run` installs the core and Linux package lists only: no Wine, no i386 or arm64 package, no
-# MinGW, no clang, no emulator; `make test` installs every list, the packaging tools included.
+# Each make target installs only the package lists it needs, read from what `make -n TARGET`
+# would run: `make build` and `make run` no Wine, no i386 package, no MinGW, no clang, nothing of
+# ARM64; `make windows` no FLTK; `make deb` the packaging tools but nothing of Windows; `make
+# arm64` the cross compiler, the :arm64 libraries and qemu; `make test` every list.
 #
 # Usage: package_lists_test.sh SOURCE_DIR
 set -euo pipefail
-deps="$1/scripts/install-deps.sh"
+source=$1
+deps="$source/scripts/install-deps.sh"
 fail() {
   echo "package lists: $*" >&2
   exit 1
 }
-run_lists=$(sed -n 's/^run: PACKAGE_LISTS = //p' "$1/Makefile")
-[[ -n $run_lists ]] || fail "the Makefile names no package lists for make run"
-# shellcheck disable=SC2086  # the lists are words
-run=$(bash "$deps" --print $run_lists)
-unwanted=$(grep -E '^(wine|clang|libclang|g\+\+-mingw|mingw|g\+\+-aarch64|qemu)|:(i386|arm64)$' <<<"$run" || true)
-[[ -z $unwanted ]] || fail "make run would install: $(echo $unwanted)"
-for needed in g++ cmake libfltk1.3-dev libx11-dev libxext-dev xvfb python3; do
-  grep -qxF "$needed" <<<"$run" || fail "make run would not install $needed"
-done
+
+# The packages `make TARGET` would install: the union of its install-deps.sh steps' lists.
+installs() {
+  local steps lists
+  steps=$(make --no-print-directory -n -C "$source" "$1" | grep 'scripts/install-deps\.sh') ||
+    fail "make $1 installs nothing"
+  while read -r lists; do
+    # shellcheck disable=SC2086  # the lists are words
+    bash "$deps" --print $lists
+  done < <(sed 's/.*scripts\/install-deps\.sh//' <<<"$steps") | sort -u
+}
+
+windows_only='^(wine|g\+\+-mingw|mingw|googletest$)|:i386$'
+fltk='^libfltk'
+clang='^(clang|libclang)'
+arm64_only='^(g\+\+-aarch64|qemu)|:arm64$'
+# target; packages it must install; a pattern no package it installs may match
+while IFS=';' read -r target needed unwanted; do
+  [[ -n $target ]] || continue
+  got=$(installs "$target")
+  for package in $needed; do
+    grep -qxF "$package" <<<"$got" || fail "make $target would not install $package"
+  done
+  bad=$(grep -E "$unwanted" <<<"$got" || true)
+  [[ -z $bad ]] || fail "make $target would install: $(tr "\n" " " <<<"$bad")"
+  echo "package lists: make $target installs $(wc -l <<<"$got") packages"
+done <<EOF
+build;g++ cmake libfltk1.3-dev libx11-dev libxext-dev xvfb python3;$windows_only|$clang|$arm64_only
+run;g++ cmake libfltk1.3-dev xvfb;$windows_only|$clang|$arm64_only
+preview;libfltk1.3-dev xvfb openbox python3-pil;$windows_only|$clang|$arm64_only
+windows;cmake g++-mingw-w64-i686-posix wine wine32:i386 zip;$fltk|$clang|$arm64_only
+installer;nsis g++-mingw-w64-i686-posix wine32:i386;$fltk|$clang|$arm64_only
+deb;libfltk1.3-dev dpkg-dev lintian;$windows_only|$clang|$arm64_only
+sanitize;cmake clang libclang-rt-14-dev;$windows_only|$fltk|$arm64_only
+arm64;cmake g++-aarch64-linux-gnu qemu-user libfltk1.3-dev:arm64 libgtest-dev:arm64;$windows_only|$clang
+deb-arm64;g++-aarch64-linux-gnu libfltk1.3-dev:arm64 dpkg-dev lintian;$windows_only|$clang
+EOF
+
 everything=$(bash "$deps" --print)
-for needed in wine32:i386 g++-mingw-w64-i686-posix clang lintian appstream icoutils python3-pil \
-  g++-aarch64-linux-gnu qemu-user libfltk1.3-dev:arm64 libgtest-dev:arm64; do
+[[ $(installs test) == "$everything" ]] || fail "make test does not install every list"
+for needed in wine32:i386 g++-mingw-w64-i686-posix nsis clang lintian appstream icoutils python3-pil \
+  g++-aarch64-linux-gnu qemu-user libfltk1.3-dev:arm64; do
   grep -qxF "$needed" <<<"$everything" || fail "make test would not install $needed"
 done
-echo "package lists: make run installs $(wc -l <<<"$run") packages, make test $(wc -l <<<"$everything")"
+echo "package lists: make test installs all $(wc -l <<<"$everything") packages"

@@ -12,6 +12,8 @@
 //   probe close CAPTION             the system menu's Close
 //   probe hold FILE                 holds FILE open for writing until a line arrives on stdin
 //   probe launch SHOW EXE           starts EXE with show command SHOW; prints its process id
+//   probe process CAPTION           the process id of the window's program (one the shell
+//                                   started, from a shortcut)
 //   probe wait PID SECONDS          waits for the process to end; prints its exit code
 //   probe gone CAPTION SECONDS      waits until no window has that caption
 //
@@ -278,6 +280,15 @@ int Launch(int show, const std::string& exe) {
   return 0;
 }
 
+int Process(const std::string& caption) {
+  HWND main = FindMain(caption);
+  if (!main) return Fail("no window \"" + caption + "\" with a button");
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(main, &pid);
+  std::printf("%lu\n", pid);
+  return 0;
+}
+
 int Wait(DWORD pid, int seconds) {
   HANDLE process = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
   if (!process) return Fail("no process " + std::to_string(pid));
@@ -320,11 +331,13 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "close") return Close(args[1]);
   if (args.size() == 2 && args[0] == "hold") return Hold(args[1]);
   if (args.size() == 3 && args[0] == "launch") return Launch(std::atoi(args[1].c_str()), args[2]);
+  if (args.size() == 2 && args[0] == "process") return Process(args[1]);
   if (args.size() == 3 && args[0] == "wait")
     return Wait(static_cast<DWORD>(std::strtoul(args[1].c_str(), nullptr, 10)),
                 std::atoi(args[2].c_str()));
   if (args.size() == 3 && args[0] == "gone") return Gone(args[1], std::atoi(args[2].c_str()));
-  std::fprintf(stderr,
-               "usage: probe geometry|state|idle|box|press-ok|close|hold|launch|wait|gone ...\n");
+  std::fprintf(
+      stderr,
+      "usage: probe geometry|state|idle|box|press-ok|close|hold|launch|process|wait|gone ...\n");
   return kUsage;
 }

@@ -24,8 +24,9 @@ fail() {
 }
 
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
-# No .NET or HTML engine: their installers would ask for downloads at the first start.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No .NET or HTML engine (their installers would ask for downloads at the first start), and no
+# menu builder: a shortcut a Windows program makes would become a menu entry on the host.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 # Ends the session's wineserver (and with it every Wine process of the prefix) and its Xvfb.
 stop() {

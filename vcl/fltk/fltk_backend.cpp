@@ -15,7 +15,11 @@
 // - Palette displays draw through a colour cube allocated in the default colour map;
 //   monochrome ones in black and white (x11::WindowSurface).
 // - The stop box is drawn by the backend itself (stop_box.h): FLTK has no system one.
-// - A lost display connection ends the process at once (x11::ExitWhenDisplayIsLost).
+// - The display is opened by the backend, not by FLTK: a display that cannot be opened, or a
+//   connection past what FLTK's select(2) can wait on, ends the start with a line naming the
+//   display and exit code 1 (x11::OpenDisplayOrExit). A lost display connection ends the process
+//   at once (x11::ExitWhenDisplayIsLost).
+// - Every top-level window, the stop box too, has the application's class (application_class.h).
 // - The message loop runs until the main window is hidden; a held key comes as presses alone
 //   (detectable auto-repeat), so a button clicks once per press.
 #include <FL/Fl.H>
@@ -58,7 +62,9 @@ void AskForDetectableAutoRepeat(Display* display) {
 
 void OpenDisplay() {
   if (fl_display) return;
-  fl_open_display();
+  // Opened here rather than by FLTK, whose own failure is a bare "Can't open display" and whose
+  // select(2) aborts the process on a connection past FD_SETSIZE.
+  fl_open_display(x11::OpenDisplayOrExit());
   x11::ExitWhenDisplayIsLost(fl_display);
   AskForDetectableAutoRepeat(fl_display);
 }

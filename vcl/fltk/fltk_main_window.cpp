@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "assets/icon_files.h"
 #include "assets/leaf_drawing.h"
+#include "vcl/fltk/application_class.h"
 #include "vcl/x11/window_title.h"
 
 namespace fltk {
@@ -40,18 +40,6 @@ void KeepContentsOnResize(const Fl_Window& window) {
   XSetWindowAttributes attributes{};
   attributes.bit_gravity = NorthWestGravity;
   XChangeWindowAttributes(fl_display, fl_xid(&window), CWBitGravity, &attributes);
-}
-
-// The window's class names the application, so that a dock ties the window to the desktop entry
-// (its StartupWMClass). FLTK makes the instance name and the class from one string, the class
-// capitalised, hence Xlib's own call, made once the window exists.
-void SetApplicationClass(const Fl_Window& window) {
-  // Xlib takes the names as char* and copies them into the property.
-  char name[] = "quenla";
-  char app_class[sizeof leaf_art::kApplicationId];
-  std::copy(std::begin(leaf_art::kApplicationId), std::end(leaf_art::kApplicationId), app_class);
-  XClassHint hint{name, app_class};
-  XSetClassHint(fl_display, fl_xid(&window), &hint);
 }
 
 // FLTK maps a window in the same call that creates it, before its class and titles can be set:

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "vcl/fltk/application_class.h"
 #include "vcl/fltk/fltk_main_window.h"
 #include "vcl/x11/window_title.h"
 
@@ -104,12 +105,14 @@ void RunStopBox(const std::string& caption, const std::string& text) {
   box.callback(CloseBox, &box);
   box.end();
   {
-    // FLTK maps the box as it makes it, with WM_NAME in the UTF-8 bytes as they are: the title
-    // in the encodings each property has goes in before any other client sees the box mapped.
+    // FLTK maps the box as it makes it, with WM_NAME in the UTF-8 bytes as they are and its own
+    // class: the application's class, and the title in the encodings each property has, go in
+    // before any other client sees the box mapped.
     // show() asks the server only what it answers itself, and waits for no event.
     if (!fl_display) fl_open_display();
     x11::ServerGrab grab(fl_display);
     box.show();
+    SetApplicationClass(box);
     x11::SetWindowTitle(fl_display, fl_xid(&box), caption);
   }
   ok->take_focus();

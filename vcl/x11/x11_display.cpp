@@ -1,5 +1,7 @@
 #include "vcl/x11/x11_display.h"
 
+#include <sys/select.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +15,7 @@ namespace x11 {
 namespace {
 
 constexpr int kExitDisplayLost = 1;
+constexpr int kExitNoDisplay = 1;
 constexpr double kMillimetresPerInch = 25.4;
 constexpr std::string_view kXftDpi = "Xft.dpi:";
 
@@ -22,7 +25,35 @@ int OnDisplayLost(Display*) {
   std::_Exit(kExitDisplayLost);
 }
 
+[[noreturn]] void ExitWithoutDisplay(const std::string& reason) {
+  std::fprintf(stderr, "quenla: %s\n", reason.c_str());
+  std::exit(kExitNoDisplay);
+}
+
 }  // namespace
+
+Display* OpenDisplayOrExit() {
+  const char* name = std::getenv("DISPLAY");
+  const std::string shown = name && *name ? name : "";
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    if (!name) ExitWithoutDisplay("cannot open display (DISPLAY is not set)");
+    if (shown.empty()) ExitWithoutDisplay("cannot open display (DISPLAY is empty)");
+    ExitWithoutDisplay("cannot open display " + shown);
+  }
+  // The lowest free descriptor went to the connection: one this high means every one below
+  // FD_SETSIZE was already open when the program started. Closing descriptors it was handed is
+  // not the program's to do, so it says why it cannot run.
+  const int connection = ConnectionNumber(display);
+  if (connection >= FD_SETSIZE) {
+    XCloseDisplay(display);
+    ExitWithoutDisplay("cannot use display " + shown + ": its connection got file descriptor " +
+                       std::to_string(connection) + ", and only those below " +
+                       std::to_string(FD_SETSIZE) +
+                       " can be waited on (too many descriptors were inherited open)");
+  }
+  return display;
+}
 
 void ExitWhenDisplayIsLost(Display*) { XSetIOErrorHandler(OnDisplayLost); }
 

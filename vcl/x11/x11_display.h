@@ -8,6 +8,11 @@
 
 namespace x11 {
 
+// The display DISPLAY names, opened for a toolkit that waits on its connection with select(2).
+// When it cannot be opened, or its connection's descriptor is one select cannot wait on, the
+// process ends: a one-line reason naming the display on stderr and exit code 1.
+Display* OpenDisplayOrExit();
+
 // Makes a lost display end the process at once: a one-line reason on stderr and a non-zero exit
 // code, instead of a hang or a half-finished run.
 void ExitWhenDisplayIsLost(Display* display);

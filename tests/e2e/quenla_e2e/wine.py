@@ -6,7 +6,8 @@ Environment: QUENLA_WIN32_BUILD (the cross build: quenla.exe, its pictures' buil
 quenla_render_offscreen.exe, the reference), QUENLA_WINE_SESSION (a file of shell `export` lines
 for DISPLAY, WINEPREFIX, WINEARCH, WINEDEBUG and WINEDLLOVERRIDES, written by whatever started
 the display and the Wine server). Without that file the driver starts a session of its own, with
-the same display options and the prefix QUENLA_WIN32_BUILD/wineprefix, and ends it afterwards."""
+the same display options and the prefix QUENLA_WIN32_BUILD/wineprefix, and ends it afterwards;
+a test that needs a prefix of its own gives the driver a WineSession(prefix=...)."""
 
 import hashlib
 import os
@@ -25,6 +26,9 @@ TITLE = "quenla"  # the stop box's caption: the application title, from quenla.e
 IDOK = 1
 SESSION_VARIABLES = ("DISPLAY", "WINEPREFIX", "WINEARCH", "WINEDEBUG", "WINEDLLOVERRIDES")
 XVFB_OPTIONS = ["-screen", "0", "1024x768x24", "-dpi", "96", "-nolisten", "tcp"]
+# No .NET or HTML engine (their installers would ask for downloads at the first start), and no
+# menu builder: a shortcut a Windows program makes would become a menu entry on the host.
+DLL_OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"
 
 
 def build_file(name):
@@ -52,29 +56,39 @@ def read_session_file(path):
 
 
 class WineSession:
-    """The display and the Wine server every program of the tests runs on."""
+    """The display and the Wine server every program of the tests runs on.
 
-    def __init__(self):
+    `prefix` asks for a session of its own on that prefix (made when missing), whatever
+    QUENLA_WINE_SESSION says. Its server is not persistent: it ends with the last Windows
+    process, which `wait_server` waits for (how to know that a program which started another
+    and returned, as an uninstaller does, is done)."""
+
+    def __init__(self, prefix=None):
         self._xvfb = None
         path = os.environ.get("QUENLA_WINE_SESSION", "")
-        if path and os.path.exists(path):
+        if prefix is None and path and os.path.exists(path):
             self.env = dict(os.environ, **read_session_file(path))
         else:
-            self.env = self._start()
+            self.env = self._start(prefix)
         self.display = self.env["DISPLAY"]
         self._x = xdisplay.Display(self.display)
 
-    def _start(self):
+    def _start(self, own_prefix):
         scratch = tempfile.mkdtemp(prefix="quenla-wine-session-")
         self._log = open(os.path.join(scratch, "xvfb.log"), "wb")
         self._xvfb, name = xvfb.start(XVFB_OPTIONS, self._log)
-        prefix = os.path.join(os.path.dirname(build_file("quenla.exe")), "wineprefix")
+        prefix = own_prefix or os.path.join(os.path.dirname(build_file("quenla.exe")),
+                                            "wineprefix")
         env = dict(os.environ, DISPLAY=name, WINEPREFIX=prefix, WINEARCH="win32",
-                   WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+                   WINEDEBUG="-all", WINEDLLOVERRIDES=DLL_OVERRIDES)
         quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                      stderr=subprocess.DEVNULL)
         if not os.path.exists(os.path.join(prefix, "system.reg")):
             subprocess.run(["wineboot", "-i"], env=env, check=True, timeout=600, **quiet)
+        if own_prefix:
+            self.env = env
+            self.wait_server()
+            return env
         # One persistent Wine server, started with no pipe to inherit: a server that a program
         # started would hold that program's output open for as long as it lives. (It exits 2
         # when wineboot's server is still there: that one stays anyway.)
@@ -92,6 +106,17 @@ class WineSession:
             self._xvfb.kill()
             self._xvfb.wait()
             self._log.close()
+
+    def wait_server(self, timeout=RUN_TIMEOUT):
+        """Waits until the prefix's Wine server has ended: every Windows process is gone and
+        the registry is written to its files."""
+        try:
+            subprocess.run(["wineserver", "-w"], env=self.env, check=False, timeout=timeout,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the Wine server of %s did not end within %.0f s"
+                                 % (self.env["WINEPREFIX"], timeout)) from None
 
     def run(self, command, cwd=None, timeout=RUN_TIMEOUT):
         """Runs a command to its end; returns its exit code, stdout and stderr. Output goes
@@ -153,15 +178,23 @@ def numbers(value):
 
 class WineProgram(Program):
     """quenla.exe in the stage's folder, once its window is shown on the X display with its
-    button and idle."""
+    button and idle; or, given a shortcut, what the shell starts from it when asked to open it
+    from the stage's folder."""
 
-    def __init__(self, stage, show=None):
+    def __init__(self, stage, show=None, shortcut=None):
         super().__init__(stage)
         session = self.session = stage.driver.session
         # The window of a program that an earlier test ended must be gone first.
         session.probe("gone", designed.CAPTION, int(SHORT_TIMEOUT))
         self.windows_pid = None
-        if show is None:
+        if shortcut is not None:
+            # start returns once the shell has started the program.
+            self.process = None
+            code, _, err = session.run(["wine", "start", "/unix", shortcut], cwd=stage.folder)
+            if code != 0:
+                raise AssertionError("start %s: exit %d: %s" % (shortcut, code, err.strip()))
+            self.windows_pid = session.probe("process", designed.CAPTION).strip()
+        elif show is None:
             self.process = subprocess.Popen(["wine", build_file("quenla.exe")], cwd=stage.folder,
                                             env=session.env, stdin=subprocess.DEVNULL,
                                             stdout=subprocess.DEVNULL,
@@ -173,7 +206,7 @@ class WineProgram(Program):
                                              cwd=stage.folder).strip()
         try:
             self.read_geometry()
-            if show is None:
+            if show is None:  # shown as it shows itself
                 # Wine knows the window before the X server shows it; input goes to what X
                 # shows.
                 wait_for(lambda: self.session.visible_on_x(designed.CAPTION),
@@ -269,8 +302,8 @@ class WineDriver:
     idle_keys = ()
     run_keys = ()
 
-    def __init__(self):
-        self.session = WineSession()
+    def __init__(self, session=None):
+        self.session = session or WineSession()
         self._references = {}
 
     def open_stage(self, dpi=96, depth=24, pictures_present=True):
