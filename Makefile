@@ -35,6 +35,7 @@ test:
 	cmake --workflow --preset sanitize
 	cmake --preset fuzz -DQUENLA_FUZZ_SECONDS=$(FUZZ_SECONDS) -DQUENLA_FUZZ_JOBS=$(FUZZ_JOBS)
 	cmake --workflow --preset fuzz
+	cmake --workflow --preset arm64
 
 # Only what the Linux program and a run on a virtual display need: build's lists.
 run: build
@@ -91,6 +92,20 @@ installer: windows
 # can do, the two taking turns on one CPU.
 windows-bench: windows
 	bash scripts/windows-bench.sh $(WIN32_BUILD)
+
+# The Linux program for 64-bit ARM, cross-built into build-arm64/ (its tests run under qemu);
+# `make deb-arm64` packs it as build-arm64/quenla_<version>_arm64.deb.
+.PHONY: arm64 deb-arm64
+arm64: PACKAGE_LISTS = core arm64
+arm64:
+	$(INSTALL_DEPS)
+	cmake --preset arm64
+	cmake --build --preset arm64
+
+deb-arm64: PACKAGE_LISTS = package
+deb-arm64: arm64
+	$(INSTALL_DEPS)
+	bash scripts/deb.sh build-arm64
 
 # Every build tree a preset names.
 TREES := $(shell sed -n 's|.*"binaryDir": *"$${sourceDir}/\([^"/]*\)".*|\1|p' CMakePresets.json)

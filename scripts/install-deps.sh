@@ -23,10 +23,19 @@ if [[ $print == 1 ]]; then
   printf '%s\n' "${wanted[@]}"
   exit 0
 fi
+# A bare name means the machine's own architecture (or none: Architecture: all), NAME:ARCH that
+# one. dpkg answers a bare name once for each architecture it knows the package in: the instance
+# meant is picked out of those lines.
+native=$(dpkg --print-architecture)
+installed() {
+  local name=${1%%:*} arch=$native
+  [[ $1 != *:* ]] || arch=${1#*:}
+  dpkg-query -W -f='${Architecture} ${Status}\n' "$name" 2>/dev/null |
+    grep -qxE "($arch|all) install ok installed"
+}
 missing=()
 for pkg in "${wanted[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-  [[ $status == "install ok installed" ]] || missing+=("$pkg")
+  installed "$pkg" || missing+=("$pkg")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 echo "Installing: ${missing[*]}"
@@ -35,8 +44,11 @@ sudo=""
 export DEBIAN_FRONTEND=noninteractive
 # A package of another architecture (wine32:i386) needs that architecture known to dpkg first.
 for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/^[^:]*:\([a-z0-9]*\)$/\1/p' | sort -u); do
-  [[ $arch == "$(dpkg --print-architecture)" ]] && continue
+  [[ $arch == "$native" ]] && continue
   dpkg --print-foreign-architectures | grep -qx "$arch" || $sudo dpkg --add-architecture "$arch"
 done
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another apt or dpkg holding the lock (an unattended upgrade, a second make) is waited for, up
+# to a bound, rather than failed on.
+lock_wait=(-o DPkg::Lock::Timeout=600)
+$sudo apt-get "${lock_wait[@]}" update -qq
+$sudo apt-get "${lock_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}"

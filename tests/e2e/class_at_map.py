@@ -2,6 +2,9 @@
 
     class_at_map.py PROGRAM CWD WM_CLASS
 
+PROGRAM runs under the command line QUENLA_EMULATOR names when it is set (a cross build's
+program on this machine).
+
 On a virtual display of its own, a stand-in window manager (SubstructureRedirect on the root
 window) reads each top-level window's WM_CLASS as soon as it gets its MapRequest, then maps the
 window. PROGRAM, started in CWD, talks to the display through a relay that makes that window
@@ -16,6 +19,7 @@ Debian's python3 with python3-xlib, and Xvfb; every wait is bounded and says wha
 
 import os
 import select
+import shlex
 import socket
 import struct
 import subprocess
@@ -222,7 +226,8 @@ def main(program_path, cwd, app_class):
         try:
             manager = WindowManager(":" + number)
             relay = Relay(number, manager.root.id, manager)
-            program = subprocess.Popen([os.path.abspath(program_path)], cwd=cwd,
+            emulator = shlex.split(os.environ.get("QUENLA_EMULATOR", ""))
+            program = subprocess.Popen([*emulator, os.path.abspath(program_path)], cwd=cwd,
                                        env=dict(os.environ, DISPLAY=relay.display))
             manager.run_until(manager.main_window,
                               "the main window's map request, granted and mapped", program, relay)

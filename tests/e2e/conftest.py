@@ -1,15 +1,23 @@
 """pytest's setup of the end-to-end tests: the driver chosen with --driver (or QUENLA_E2E_DRIVER),
-the stage fixture, and the markers that keep a scenario to one program (see quenla_e2e)."""
+the stage fixture, and the markers that keep a scenario to one program (see quenla_e2e).
+
+The `arm64` driver plays the Linux program, built for ARM64 and run under an emulator: it plays
+the Linux program's scenarios too, except those marked `native_only`, which need the program to
+run natively (a debugger that stops it at a function, for one)."""
 
 import os
 
 import pytest
 
-from quenla_e2e import linux, wine
+from quenla_e2e import arm64, linux, wine
 
-DRIVERS = {"linux": linux.LinuxDriver, "wine": wine.WineDriver}
-ONLY = {"linux_only": "linux", "wine_only": "wine"}
-PROGRAM_NAMES = {"linux": "the Linux program", "wine": "the Windows program"}
+DRIVERS = {"linux": linux.LinuxDriver, "wine": wine.WineDriver, "arm64": arm64.Arm64Driver}
+# Each marker's drivers, and what a skip by the others calls them.
+ONLY = {
+    "linux_only": (("linux", "arm64"), "the Linux program"),
+    "wine_only": (("wine",), "the Windows program"),
+    "native_only": (("linux",), "the Linux program run natively, not under an emulator"),
+}
 
 
 def pytest_addoption(parser):
@@ -21,18 +29,20 @@ def pytest_addoption(parser):
 def pytest_configure(config):
     config.addinivalue_line("markers", "linux_only(reason): a scenario of the Linux program only")
     config.addinivalue_line("markers", "wine_only(reason): a scenario of the Windows program only")
+    config.addinivalue_line("markers", "native_only(reason): a Linux scenario the emulated ARM64 "
+                            "program cannot play")
     config.addinivalue_line("markers", "display(dpi, depth, tcp): the display the Linux test needs")
 
 
 def pytest_collection_modifyitems(config, items):
     chosen = config.getoption("--driver")
     for item in items:
-        for marker, driver in ONLY.items():
+        for marker, (drivers, program) in ONLY.items():
             found = item.get_closest_marker(marker)
-            if found and driver != chosen:
+            if found and chosen not in drivers:
                 reason = found.args[0] if found.args else "by design"
-                item.add_marker(pytest.mark.skip(
-                    reason="%s only: %s" % (PROGRAM_NAMES[driver], reason)))
+                item.add_marker(pytest.mark.skip(reason="%s only: %s" % (program, reason)))
+                break
 
 
 @pytest.fixture(scope="session")

@@ -45,6 +45,7 @@ def segments_left_by_a_kill_at(stage, function):
 OVER_TCP = pytest.mark.display(tcp=True)
 
 
+@pytest.mark.native_only("gdb would stop the emulator, not the ARM64 program it runs")
 @pytest.mark.parametrize("function, stops", [
     # where the program is killed; whether a run calls it
     ("memfd_create", True),
@@ -67,9 +68,12 @@ def test_each_run_gives_its_memory_files_back_on_both_sides(stage):
     expected = stage.expected_after_run()
     for run in range(2):
         program.click_button()
-        # While the run plays (seconds), the program maps its images' files.
+        # While the run plays (seconds), the program maps its images' files, and the server maps
+        # them too: it was passed them, and attached them (MIT-SHM 1.2).
         wait_for(lambda: debugger.memory_files_mapped(program.pid) > 0,
                  "the run's images in memory files", RUN_TIMEOUT)
+        wait_for(lambda: debugger.memory_files_mapped(stage.xvfb.pid) > 0,
+                 "the server to map the images' memory files", RUN_TIMEOUT)
         assert debugger.memory_files_mapped(program.pid) <= SHARED_IMAGES
         program.wait_for_opens((run + 1) * pictures.RUN_LOADS)
         program.wait_for_picture(expected)

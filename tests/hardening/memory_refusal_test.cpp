@@ -40,6 +40,24 @@ std::size_t AddressSpaceInUse() {
   return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
+// Whether an address-space limit set here takes effect. qemu's user-mode emulator accepts one
+// without applying it (it would bind the emulator's own allocations as well) and reports the
+// old limit back: read back, a lowered limit shows whether it holds.
+bool AddressSpaceLimitApplies() {
+  constexpr rlim_t kProbeLimit = rlim_t{1} << 46;  // 64 TiB: nothing this process comes near
+  rlimit old{};
+  if (::getrlimit(RLIMIT_AS, &old) != 0) return false;
+  rlimit probe = old;
+  probe.rlim_cur =
+      old.rlim_cur == RLIM_INFINITY || old.rlim_cur > kProbeLimit ? kProbeLimit : old.rlim_cur - 1;
+  if (::setrlimit(RLIMIT_AS, &probe) != 0) return false;
+  rlimit read_back{};
+  const bool applies =
+      ::getrlimit(RLIMIT_AS, &read_back) == 0 && read_back.rlim_cur == probe.rlim_cur;
+  ::setrlimit(RLIMIT_AS, &old);
+  return applies;
+}
+
 // In the child: limits the address space, loads the file and reports what came of it.
 [[noreturn]] void LoadUnderALimit(const std::string& name) {
   const rlimit limit{AddressSpaceInUse() + kAddressSpaceRoom, RLIM_INFINITY};
@@ -61,6 +79,12 @@ TEST(MemoryRefusal, APictureTheSystemHasNoMemoryForGivesTheFrenchMessage) {
 #ifdef QUENLA_ADDRESS_SPACE_UNLIMITED
   GTEST_SKIP() << "AddressSanitizer reserves the address space a limit would cut";
 #else
+  // (The death test below starts this program again, which under an emulator would need a
+  // binfmt handler; it is never reached there.)
+  if (!AddressSpaceLimitApplies()) {
+    GTEST_SKIP() << "an address-space limit is accepted but not applied here (as under qemu's "
+                    "user mode): a picture cannot be refused for want of memory";
+  }
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   ScopedTempDir dir;
   BmpFixture f;

@@ -5,15 +5,17 @@
 # (another folder, a symlink, PATH), a valid desktop entry naming it, the icon at each size, the
 # metainfo (valid, and saying what the entry says), the manual naming the prefix's files and the
 # licence. With the program built, the installed command then plays a whole run on a virtual
-# display, directly and through a symlink, and its window's class is the entry's StartupWMClass.
+# display, directly and through a symlink, and its window's class is the entry's StartupWMClass
+# (when the program runs on this machine: RUNS_HERE, 1 unless a cross build's).
 #
-# Usage: install_test.sh BUILD_DIR ASSETS_SOURCE_DIR HAVE_PROGRAM(0|1)
+# Usage: install_test.sh BUILD_DIR ASSETS_SOURCE_DIR HAVE_PROGRAM(0|1) [RUNS_HERE(0|1)]
 test_name=install
 # shellcheck source=tests/support/installed_start.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/installed_start.sh"
 build=$1
 assets=$2
 have_program=$3
+runs_here=${4:-1}
 
 prefix="$work/a prefix \$HOME 100%"
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -106,7 +108,9 @@ appstream_findings=$(grep -E '^[EWIP]: ' <<<"$appstream_findings" |
   "$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ||
   fail "the entry and the metainfo disagree"
 
-if [[ $have_program == 1 ]]; then
+if [[ $have_program == 1 && $runs_here == 0 ]]; then
+  echo "the program is another machine's: the installed command cannot start it here, no whole run"
+elif [[ $have_program == 1 ]]; then
   # The window's class must be what the entry says, read from the entry itself.
   wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
   installed_run "$pictures" "$wm_class" "$work/elsewhere" "$command"

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a built tree into a scratch folder, unpacks it (dpkg -x) and
-# checks it: its name and fields (a game, in Debian's section of games), the layout under /usr
-# with the command in /usr/games, a program stripped of its symbols and its compilers' names, the
+# checks it: its name and fields (a game, in Debian's section of games), its dependencies those
+# of the libraries the program links for the package's architecture, the layout under /usr with
+# the command in /usr/games, a program stripped of its symbols and its compilers' names, the
 # compressed manual and changelog, the machine-readable copyright as the one licence file,
 # lintian silent even at its informational and pedantic tags, with no override, and the
-# unpacked command playing a whole run from / on a virtual display.
+# unpacked command playing a whole run from / on a virtual display (when the package is this
+# machine's architecture: the command cannot start another's program).
 #
 # Usage: deb_test.sh BUILD_DIR VERSION
 test_name=deb
@@ -12,18 +14,23 @@ test_name=deb
 source "$(dirname "${BASH_SOURCE[0]}")/../support/installed_start.sh"
 build=$1
 version=$2
+native=$(dpkg --print-architecture)
+# The package's architecture: the tree's own when it was cross-built, else this machine's.
+arch=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+arch=${arch:-$native}
 require_tools "no package check" dpkg-deb dpkg-shlibdeps lintian
 
 # Packed under a umask that would close the folders to others: they are open all the same.
 (umask 0027 && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out") \
   >"$work/cpack.log" 2>&1 || fail "cpack failed: $(cat "$work/cpack.log")"
-deb="$work/out/quenla_${version}_$(dpkg --print-architecture).deb"
+deb="$work/out/quenla_${version}_$arch.deb"
 [[ -f $deb ]] || fail "no $(basename "$deb") among: $(ls "$work/out")"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == quenla ]] || fail "Package: $(field Package)"
 [[ $(field Version) == "$version" ]] || fail "Version: $(field Version)"
 [[ $(field Section) == games ]] || fail "Section: $(field Section)"
+[[ $(field Architecture) == "$arch" ]] || fail "Architecture: $(field Architecture)"
 field Depends | grep -q 'libfltk1.3' || fail "Depends lacks FLTK: $(field Depends)"
 field Depends | grep -q 'libx11-6' || fail "Depends lacks Xlib: $(field Depends)"
 
@@ -49,6 +56,22 @@ actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [[ $actual == "$wanted" ]] || fail "unexpected files: $(diff <(echo "$wanted") <(echo "$actual"))"
 
+# Each library the program links is found among the package's architecture's, and its package
+# (that architecture's, as dpkg knows it) is a dependency.
+multiarch=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
+depends=" $(field Depends | sed 's/ *([^)]*)//g; s/,/ /g') "
+needed=$(readelf -d "$root/usr/libexec/quenla/quenla" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+[[ -n $needed ]] || fail "the program links no shared library"
+for library in $needed; do
+  owner=""
+  for folder in /lib/$multiarch /usr/lib/$multiarch; do  # dpkg knows each under one of them
+    owner=$(dpkg-query -S "$folder/$library" 2>/dev/null | head -1 | cut -d: -f1,2) && break
+  done
+  [[ -n $owner ]] || fail "no $arch package holds $library (in /usr/lib/$multiarch)"
+  [[ $owner == *:"$arch" ]] || fail "$library belongs to $owner, not to an $arch package"
+  [[ $depends == *" ${owner%%:*} "* ]] || fail "Depends lacks ${owner%%:*} ($library): $(field Depends)"
+done
+
 file -b "$root/usr/libexec/quenla/quenla" | grep -q ', stripped' ||
   fail "the program is not stripped: $(file -b "$root/usr/libexec/quenla/quenla")"
 readelf -S --wide "$root/usr/libexec/quenla/quenla" | grep -qF ' .comment ' &&
@@ -71,6 +94,11 @@ zcat "$root/usr/share/man/man6/quenla.6.gz" | grep -qxF '.I "/usr/games/quenla"'
 findings=$(lintian -I --pedantic "$deb" 2>&1 | grep -E '^[EWIPXC]: ' || true)
 [[ -z $findings ]] || fail "lintian: $findings"
 
+if [[ $arch != "$native" ]]; then
+  echo "deb: $(basename "$deb") checked; its command runs an $arch program, which this $native" \
+    "machine cannot start without an emulator: no whole run"
+  exit 0
+fi
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/$app_id.desktop")
 [[ $wm_class == "$app_id" ]] || fail "the entry's StartupWMClass is \"$wm_class\""
 installed_run "$root/usr/share/quenla" "$wm_class" / "$root/usr/games/quenla"

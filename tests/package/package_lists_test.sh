@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Each make target installs only the package lists it needs, read from what `make -n TARGET`
-# would run: `make build` and `make run` no Wine, no i386 package, no MinGW, no clang; `make
-# windows` no FLTK; `make deb` the packaging tools but nothing of Windows; `make test` every list.
+# would run: `make build` and `make run` no Wine, no i386 package, no MinGW, no clang, nothing of
+# ARM64; `make windows` no FLTK; `make deb` the packaging tools but nothing of Windows; `make
+# arm64` the cross compiler, the :arm64 libraries and qemu; `make test` every list.
 #
 # Usage: package_lists_test.sh SOURCE_DIR
 set -euo pipefail
@@ -26,6 +27,7 @@ installs() {
 windows_only='^(wine|g\+\+-mingw|mingw|googletest$)|:i386$'
 fltk='^libfltk'
 clang='^(clang|libclang)'
+arm64_only='^(g\+\+-aarch64|qemu)|:arm64$'
 # target; packages it must install; a pattern no package it installs may match
 while IFS=';' read -r target needed unwanted; do
   [[ -n $target ]] || continue
@@ -37,18 +39,21 @@ while IFS=';' read -r target needed unwanted; do
   [[ -z $bad ]] || fail "make $target would install: $(tr "\n" " " <<<"$bad")"
   echo "package lists: make $target installs $(wc -l <<<"$got") packages"
 done <<EOF
-build;g++ cmake libfltk1.3-dev libx11-dev libxext-dev xvfb python3;$windows_only|$clang
-run;g++ cmake libfltk1.3-dev xvfb;$windows_only|$clang
-preview;libfltk1.3-dev xvfb openbox python3-pil;$windows_only|$clang
-windows;cmake g++-mingw-w64-i686-posix wine wine32:i386 zip;$fltk|$clang
-installer;nsis g++-mingw-w64-i686-posix wine32:i386;$fltk|$clang
-deb;libfltk1.3-dev dpkg-dev lintian;$windows_only|$clang
-sanitize;cmake clang libclang-rt-14-dev;$windows_only|$fltk
+build;g++ cmake libfltk1.3-dev libx11-dev libxext-dev xvfb python3;$windows_only|$clang|$arm64_only
+run;g++ cmake libfltk1.3-dev xvfb;$windows_only|$clang|$arm64_only
+preview;libfltk1.3-dev xvfb openbox python3-pil;$windows_only|$clang|$arm64_only
+windows;cmake g++-mingw-w64-i686-posix wine wine32:i386 zip;$fltk|$clang|$arm64_only
+installer;nsis g++-mingw-w64-i686-posix wine32:i386;$fltk|$clang|$arm64_only
+deb;libfltk1.3-dev dpkg-dev lintian;$windows_only|$clang|$arm64_only
+sanitize;cmake clang libclang-rt-14-dev;$windows_only|$fltk|$arm64_only
+arm64;cmake g++-aarch64-linux-gnu qemu-user libfltk1.3-dev:arm64 libgtest-dev:arm64;$windows_only|$clang
+deb-arm64;g++-aarch64-linux-gnu libfltk1.3-dev:arm64 dpkg-dev lintian;$windows_only|$clang
 EOF
 
 everything=$(bash "$deps" --print)
 [[ $(installs test) == "$everything" ]] || fail "make test does not install every list"
-for needed in wine32:i386 g++-mingw-w64-i686-posix nsis clang lintian appstream icoutils python3-pil; do
+for needed in wine32:i386 g++-mingw-w64-i686-posix nsis clang lintian appstream icoutils python3-pil \
+  g++-aarch64-linux-gnu qemu-user libfltk1.3-dev:arm64; do
   grep -qxF "$needed" <<<"$everything" || fail "make test would not install $needed"
 done
 echo "package lists: make test installs all $(wc -l <<<"$everything") packages"

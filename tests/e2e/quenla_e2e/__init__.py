@@ -1,8 +1,9 @@
 """One end-to-end harness for both programs: the Linux program (FLTK on X) and the Windows
 program (Win32 under Wine), driven from outside as a user would and looked at from outside.
 
-Running: `python3 -m pytest -rs --driver=linux|wine tests/e2e/FILE.py`, with the environment
-each driver names (quenla_e2e.linux, quenla_e2e.wine); CTest does this for every file.
+Running: `python3 -m pytest -rs --driver=linux|wine|arm64 tests/e2e/FILE.py`, with the
+environment each driver names (quenla_e2e.linux, quenla_e2e.wine, quenla_e2e.arm64: the Linux
+program built for ARM64, under qemu); CTest does this for every file.
 
 Writing a scenario: a `test_*` function in a tests/e2e file takes the `stage` fixture (a scratch
 folder, the program's folder with the two test pictures, a reference folder, the open counter
@@ -21,7 +22,9 @@ what every driver's program offers:
 
 Every wait is on a state and bounded, and says what it waited for (quenla_e2e.waits). A scenario
 that only one program has is marked `@pytest.mark.linux_only("why")` or
-`@pytest.mark.wine_only("why")`: the other driver reports it as skipped, with the reason.
+`@pytest.mark.wine_only("why")`: the other driver reports it as skipped, with the reason. The
+`arm64` driver plays the Linux program: it plays `linux_only` scenarios too, except those also
+marked `@pytest.mark.native_only("why")`.
 `@pytest.mark.display(dpi=..., depth=...)` asks for a display other than 96 DPI, 24 bits (Linux
 only: each Linux test has a display of its own). Exact counts of opens are checked after the
 program exited (`close_and_exit_code`), when nothing can add to them.

@@ -55,8 +55,8 @@ class LinuxStage(Stage):
                               **options)
 
     def probe(self, *args):
-        return self.run(tool("QUENLA_X11_PROBE"), *map(str, args), capture_output=True,
-                        text=True).stdout
+        return self.run(*self.driver.command(tool("QUENLA_X11_PROBE")), *map(str, args),
+                        capture_output=True, text=True).stdout
 
     def windows(self):
         """The viewable windows as dictionaries (kind, id, x, y, w, h, name)."""
@@ -93,7 +93,7 @@ class LinuxProgram(Program):
         super().__init__(stage)
         self.executable = executable or tool("QUENLA_BIN")
         self.box_caption = application_title(os.fsdecode(self.executable))
-        command = [self.executable]
+        command = stage.driver.command(self.executable)
         if unprivileged and os.geteuid() == 0:
             command = UNPRIVILEGED + command
             for folder in (stage.scratch, stage.folder):
@@ -122,7 +122,8 @@ class LinuxProgram(Program):
         """Reads the main window, its client area and button, once all three are viewable."""
         def read():
             self.fail_if_exited("its window was shown")
-            done = subprocess.run([tool("QUENLA_X11_PROBE"), "main", designed.CAPTION],
+            done = subprocess.run([*self.stage.driver.command(tool("QUENLA_X11_PROBE")), "main",
+                                   designed.CAPTION],
                                   env=self.stage.env, capture_output=True, text=True,
                                   timeout=SHORT_TIMEOUT)
             self._last_answer = done.stderr.strip()
@@ -290,8 +291,8 @@ class LinuxProgram(Program):
 
     def x_resources(self):
         """The X resources the program's client holds, by type, and its pixmap bytes."""
-        out = self.stage.run(tool("QUENLA_XRES_PROBE"), self.main["id"], capture_output=True,
-                             text=True).stdout
+        out = self.stage.run(*self.stage.driver.command(tool("QUENLA_XRES_PROBE")),
+                             self.main["id"], capture_output=True, text=True).stdout
         return dict((name, int(count)) for name, count in
                     (line.rsplit(None, 1) for line in out.splitlines()))
 
@@ -311,6 +312,10 @@ class LinuxDriver:
     def open_stage(self, **options):
         return LinuxStage(self, **options)
 
+    def command(self, program):
+        """How a program of the tested build is started: the program itself."""
+        return [program]
+
     def start(self, stage, program_class=None, **options):
         """`program_class`: a LinuxProgram subclass that starts or finds the program its own way
         (under a window manager, under a debugger)."""
@@ -318,7 +323,8 @@ class LinuxDriver:
 
     def render(self, stage, folder, size):
         path = os.path.join(stage.scratch, "expected.ppm")
-        done = subprocess.run([tool("QUENLA_RENDER_OFFSCREEN"), path, *map(str, size)],
+        done = subprocess.run([*self.command(tool("QUENLA_RENDER_OFFSCREEN")), path,
+                               *map(str, size)],
                               cwd=folder, capture_output=True, text=True, timeout=RUN_TIMEOUT)
         if done.returncode not in (0, 3):
             raise AssertionError("the reference render failed: %s" % done.stderr)

@@ -1,11 +1,14 @@
 """Waits on states, each with a bound and a message saying what it waited for."""
 
+import os
 import time
 
 POLL_INTERVAL = 0.05
-# Generous: a run is a few seconds here, loaded CI machines may be many times slower.
-RUN_TIMEOUT = 180.0
-SHORT_TIMEOUT = 60.0
+# Generous: a run is a few seconds here, loaded CI machines may be many times slower. A program
+# run under an emulator is slower still: QUENLA_E2E_SLOWDOWN multiplies both bounds.
+SLOWDOWN = float(os.environ.get("QUENLA_E2E_SLOWDOWN", "1"))
+RUN_TIMEOUT = 180.0 * SLOWDOWN
+SHORT_TIMEOUT = 60.0 * SLOWDOWN
 
 
 class WaitTimeout(AssertionError):
