@@ -4,7 +4,7 @@
 # of the libraries the program links for the package's architecture, the layout under /usr with
 # the command in /usr/games, a program stripped of its symbols and its compilers' names, the
 # compressed manual and changelog, the machine-readable copyright as the one licence file,
-# lintian silent even at its informational and pedantic tags, with no override, and the
+# lintian silent even at its informational and pedantic tags (its overrides say why), and the
 # unpacked command playing a whole run from / on a virtual display (when the package is this
 # machine's architecture: the command cannot start another's program).
 #
@@ -46,6 +46,7 @@ expected=(
   usr/share/man/man6/quenla.6.gz
   usr/share/doc/quenla/copyright
   usr/share/doc/quenla/changelog.gz
+  usr/share/lintian/overrides/quenla
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
