@@ -1,6 +1,6 @@
 # Quenla's front door. `make run` plays the animation; `make test` builds and passes every test.
 # Each build tree is described once, in CMakePresets.json: native (build/), windows
-# (build-win32/), sanitize (build-asan/) and fuzz (build-fuzz/).
+# (build-win32/), sanitize (build-asan/), fuzz (build-fuzz/) and arm64 (build-arm64/).
 BUILD := build
 WIN32_BUILD := build-win32
 JOBS ?= $(shell nproc)
