@@ -22,6 +22,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.p
                                 "e2e"))
 from quenla_e2e import designed, linux, pictures, window_manager, xvfb  # noqa: E402
 from quenla_e2e.waits import SHORT_TIMEOUT, wait_for  # noqa: E402
+from quenla_e2e.xconnection import VANISHED  # noqa: E402
 
 
 class Desktop:
@@ -77,8 +78,14 @@ def main(program_path, pictures_dir, out):
                 program = subprocess.Popen([os.path.abspath(program_path)], cwd=pictures_dir,
                                            env=desktop.env)
                 try:
-                    frame = wait_for(lambda: framed_and_idle(screen, program),
-                                     "the window framed, painted and idle", SHORT_TIMEOUT)
+                    def framed():
+                        try:
+                            return framed_and_idle(screen, program)
+                        except VANISHED:
+                            return None  # the frame was remade while it was read
+
+                    frame = wait_for(framed, "the window framed, painted and idle",
+                                     SHORT_TIMEOUT)
                     x, y, width, height = screen.outer(frame)
                     last = [None]
 

@@ -7,7 +7,7 @@ import subprocess
 from Xlib import X, Xatom
 
 from .waits import SHORT_TIMEOUT
-from .xconnection import XConnection
+from .xconnection import VANISHED, XConnection
 
 PROPERTIES = ("WM_NAME", "WM_ICON_NAME", "_NET_WM_NAME", "_NET_WM_ICON_NAME")
 
@@ -50,8 +50,11 @@ class Titles(XConnection):
         for window in root.query_tree().children:
             if window.id == int(known_id):
                 continue
-            if window.get_attributes().map_state != X.IsViewable:
-                continue
-            if window.get_full_property(Xatom.WM_NAME, X.AnyPropertyType) is not None:
-                found.append(window.id)
+            try:
+                if window.get_attributes().map_state != X.IsViewable:
+                    continue
+                if window.get_full_property(Xatom.WM_NAME, X.AnyPropertyType) is not None:
+                    found.append(window.id)
+            except VANISHED:
+                continue  # destroyed since it was listed
         return found

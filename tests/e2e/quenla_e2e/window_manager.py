@@ -13,7 +13,7 @@ from Xlib.protocol import event
 from . import designed
 from .linux import LinuxProgram
 from .waits import SHORT_TIMEOUT, wait_for
-from .xconnection import XConnection
+from .xconnection import VANISHED, XConnection
 
 OPENBOX_CONFIG = """<?xml version="1.0"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
@@ -45,10 +45,14 @@ class Screen(XConnection):
         """The first window under `window` (the root) whose _NET_WM_NAME is `name`."""
         window = window or self.root
         for child in window.query_tree().children:
-            reply = child.get_full_property(self.atom("_NET_WM_NAME"), self.atom("UTF8_STRING"))
-            if reply and bytes(reply.value).decode("utf-8", "replace") == name:
-                return child
-            found = self.find_named(name, child)
+            try:
+                reply = child.get_full_property(self.atom("_NET_WM_NAME"),
+                                                self.atom("UTF8_STRING"))
+                if reply and bytes(reply.value).decode("utf-8", "replace") == name:
+                    return child
+                found = self.find_named(name, child)
+            except VANISHED:
+                continue  # destroyed since it was listed: not the one sought
             if found:
                 return found
         return None
@@ -155,8 +159,7 @@ class ManagedProgram(LinuxProgram):
 
     def refresh(self):
         with Screen(self.stage) as screen:
-            def shown():
-                self.fail_if_exited("its window was shown in its frame")
+            def framed(screen):
                 window = screen.find_named(designed.CAPTION)
                 if not window or not screen.mapped(window):
                     return None
@@ -174,6 +177,13 @@ class ManagedProgram(LinuxProgram):
                 if not buttons or not screen.mapped(buttons[0]):
                     return None
                 return [screen.record(w) for w in (window, clients[0], buttons[0])]
+
+            def shown():
+                self.fail_if_exited("its window was shown in its frame")
+                try:
+                    return framed(screen)
+                except VANISHED:
+                    return None  # the frame was remade while it was read: read it again
 
             self.main, self.client_window, button = wait_for(
                 shown, "the main window in its frame, with its client area and button",

@@ -1,6 +1,10 @@
 """One connection to an X display (Debian's python3-xlib), closed at the end of a `with`."""
 
-from Xlib import display
+from Xlib import display, error
+
+# What a request about a window raises when the window was destroyed after it was listed: a
+# window manager makes and unmakes windows of its own while the program's window is framed.
+VANISHED = (error.BadWindow, error.BadDrawable)
 
 
 class XConnection:
