@@ -23,10 +23,14 @@ pack() {  # BUILD_TREE OUT_DIR
 }
 
 pack "$build" "$work/first"
+# The second tree is made by the first one's generator: the link order, and so the bytes, may
+# depend on it.
+generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$build/CMakeCache.txt")
 again="$work/another tree"
 (
   umask 0027
-  cmake -S "$source" -B "$again" -DCMAKE_BUILD_TYPE=Release -DQUENLA_BUILD_TESTS=OFF \
+  cmake -S "$source" -B "$again" -G "$generator" -DCMAKE_BUILD_TYPE=Release \
+    -DQUENLA_BUILD_TESTS=OFF \
     -DQUENLA_BUILD_BENCH=OFF >"$work/again.log" 2>&1 &&
     cmake --build "$again" -j "${JOBS:-4}" --target quenla quenla_compressed_docs \
       >>"$work/again.log" 2>&1 || fail "the second build failed: $(tail -20 "$work/again.log")"

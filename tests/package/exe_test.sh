@@ -64,8 +64,11 @@ done
 
 [[ ${QUENLA_SKIP_REBUILD:-0} == 1 ]] && { echo "windows program: checked (no rebuild)"; exit 0; }
 command -v i686-w64-mingw32-g++-posix >/dev/null || { echo "no cross compiler: no rebuild"; exit $skipped; }
+# The second tree is made by the first one's generator: the link order, and so the bytes, may
+# depend on it.
+generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$build/CMakeCache.txt")
 again="$work/another build"
-cmake -S "$source" -B "$again" -DCMAKE_BUILD_TYPE=Release \
+cmake -S "$source" -B "$again" -G "$generator" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-i686.cmake" -DQUENLA_BUILD_BENCH=OFF \
   -DQUENLA_BUILD_TESTS=OFF >"$work/rebuild.log" 2>&1 &&
   cmake --build "$again" -j "${JOBS:-4}" --target quenla >>"$work/rebuild.log" 2>&1 ||

@@ -39,14 +39,14 @@ while IFS=';' read -r target needed unwanted; do
   [[ -z $bad ]] || fail "make $target would install: $(tr "\n" " " <<<"$bad")"
   echo "package lists: make $target installs $(wc -l <<<"$got") packages"
 done <<EOF
-build;g++ cmake libfltk1.3-dev libx11-dev libxext-dev xvfb python3;$windows_only|$clang|$arm64_only
+build;g++ cmake ninja-build libfltk1.3-dev libx11-dev libxext-dev xvfb python3;$windows_only|$clang|$arm64_only
 run;g++ cmake libfltk1.3-dev xvfb;$windows_only|$clang|$arm64_only
 preview;libfltk1.3-dev xvfb openbox python3-pil;$windows_only|$clang|$arm64_only
-windows;cmake g++-mingw-w64-i686-posix wine wine32:i386 zip;$fltk|$clang|$arm64_only
+windows;cmake ninja-build g++-mingw-w64-i686-posix wine wine32:i386 zip;$fltk|$clang|$arm64_only
 installer;nsis g++-mingw-w64-i686-posix wine32:i386;$fltk|$clang|$arm64_only
 deb;libfltk1.3-dev dpkg-dev lintian;$windows_only|$clang|$arm64_only
-sanitize;cmake clang libclang-rt-14-dev;$windows_only|$fltk|$arm64_only
-arm64;cmake g++-aarch64-linux-gnu qemu-user libfltk1.3-dev:arm64 libgtest-dev:arm64;$windows_only|$clang
+sanitize;cmake ninja-build clang libclang-rt-14-dev;$windows_only|$fltk|$arm64_only
+arm64;cmake ninja-build g++-aarch64-linux-gnu qemu-user libfltk1.3-dev:arm64 libgtest-dev:arm64;$windows_only|$clang
 deb-arm64;g++-aarch64-linux-gnu libfltk1.3-dev:arm64 dpkg-dev lintian;$windows_only|$clang
 EOF
 
