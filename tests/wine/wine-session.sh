@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
-# The X server and the Wine server that the cross build's tests share.
+# The X servers and Wine servers that the cross build's tests share: session N is one display,
+# one prefix and one persistent server, its files named after N.
 #
-#   wine-session.sh start BUILD_DIR   ends what a previous session left, starts Xvfb and a
-#                                     persistent wineserver on BUILD_DIR/wineprefix (made on first
-#                                     use), waits until both answer, and writes
-#                                     BUILD_DIR/wine-session.env for tests/wine/wine-run.sh
-#   wine-session.sh stop BUILD_DIR    ends them; nothing to end is no failure
+#   wine-session.sh start BUILD_DIR N   ends what a previous session N left, starts Xvfb and a
+#                                       persistent wineserver on BUILD_DIR/wineprefix-N (made
+#                                       on first use), waits until both answer, and writes
+#                                       BUILD_DIR/wine-session-N.env for tests/wine/wine-run.sh
+#   wine-session.sh stop BUILD_DIR N    ends them; nothing to end is no failure
 #
-# Every daemon's output goes to a log under BUILD_DIR/wine-session, never to this script's
+# Every daemon's output goes to a log under BUILD_DIR/wine-session-N, never to this script's
 # output: CTest waits for a test's output to close, and a daemon holding it would never let the
 # test end.
 set -euo pipefail
-action=${1:?usage: wine-session.sh start|stop BUILD_DIR}
-build=$(realpath -m "${2:?usage: wine-session.sh start|stop BUILD_DIR}")
-state=$build/wine-session
-env_file=$build/wine-session.env
-prefix=$build/wineprefix
+usage="usage: wine-session.sh start|stop BUILD_DIR N"
+action=${1:?$usage}
+build=$(realpath -m "${2:?$usage}")
+session=${3:?$usage}
+[[ $session =~ ^[1-9][0-9]*$ ]] || { echo "wine-session: $session is no session number" >&2; exit 1; }
+state=$build/wine-session-$session
+env_file=$build/wine-session-$session.env
+prefix=$build/wineprefix-$session
 readonly kStartSeconds=30 kBootSeconds=300
 
 fail() {

@@ -1,13 +1,14 @@
-"""The `wine` driver: the Windows program under Wine on one X display shared by every test (the
-tests run one after another), driven by xdotool and looked at from outside by
+"""The `wine` driver: the Windows program under Wine on an X display shared by the tests of one
+Wine session (they run one after another), driven by xdotool and looked at from outside by
 quenla_wine_probe.exe, a second Windows process.
 
 Environment: QUENLA_WIN32_BUILD (the cross build: quenla.exe, its pictures' build, the probe and
 quenla_render_offscreen.exe, the reference), QUENLA_WINE_SESSION (a file of shell `export` lines
 for DISPLAY, WINEPREFIX, WINEARCH, WINEDEBUG and WINEDLLOVERRIDES, written by whatever started
-the display and the Wine server). Without that file the driver starts a session of its own, with
-the same display options and the prefix QUENLA_WIN32_BUILD/wineprefix, and ends it afterwards;
-a test that needs a prefix of its own gives the driver a WineSession(prefix=...)."""
+the display and the Wine server: tests/wine/wine-session.sh). Without that file the driver starts
+a session of its own, with the same display options and the prefix of the tests' first session,
+QUENLA_WIN32_BUILD/wineprefix-1, and ends it afterwards; a test that needs a prefix of its own
+gives the driver a WineSession(prefix=...)."""
 
 import hashlib
 import os
@@ -78,7 +79,7 @@ class WineSession:
         self._log = open(os.path.join(scratch, "xvfb.log"), "wb")
         self._xvfb, name = xvfb.start(XVFB_OPTIONS, self._log)
         prefix = own_prefix or os.path.join(os.path.dirname(build_file("quenla.exe")),
-                                            "wineprefix")
+                                            "wineprefix-1")
         env = dict(os.environ, DISPLAY=name, WINEPREFIX=prefix, WINEARCH="win32",
                    WINEDEBUG="-all", WINEDLLOVERRIDES=DLL_OVERRIDES)
         quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
