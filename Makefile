@@ -26,8 +26,11 @@ build:
 	cmake --preset native $(CMAKE_FLAGS)
 	cmake --build --preset native
 
-# Every tree on its own, one after the other: each configures, builds and runs its tests.
+# Every tree on its own, one after the other: each configures, builds and runs its tests. The
+# fuzzing tree fuzzes for the minute of processor time `make fuzz` gives, on two processes.
 test: PACKAGE_LISTS =
+test: FUZZ_SECONDS = 30
+test: FUZZ_JOBS = 2
 test:
 	$(INSTALL_DEPS)
 	cmake --workflow --preset native
