@@ -40,13 +40,20 @@ struct CommonFields {
   bool masks_in_header = false;
 };
 
-CommonFields FromInfo(const BmpInfoHeader& h) {
+// The five fields that the core header has too, whatever their widths in `Header`.
+template <class Header>
+CommonFields FromSharedFields(const Header& h) {
   CommonFields f;
   f.header_size = h.size;
   f.width = h.width;
   f.height = h.height;
   f.planes = h.planes;
   f.bit_count = h.bit_count;
+  return f;
+}
+
+CommonFields FromInfo(const BmpInfoHeader& h) {
+  CommonFields f = FromSharedFields(h);
   f.compression = h.compression;
   f.clr_used = h.clr_used;
   return f;
@@ -59,16 +66,7 @@ CommonFields FromV4(const BmpV4Header& h) {
   return f;
 }
 
-CommonFields ReadCore(ByteReader& in) {
-  const BmpCoreHeader h = ReadCoreHeader(in);
-  CommonFields f;
-  f.header_size = h.size;
-  f.width = h.width;
-  f.height = h.height;
-  f.planes = h.planes;
-  f.bit_count = h.bit_count;
-  return f;
-}
+CommonFields ReadCore(ByteReader& in) { return FromSharedFields(ReadCoreHeader(in)); }
 CommonFields ReadInfo(ByteReader& in) { return FromInfo(ReadInfoHeader(in)); }
 CommonFields ReadV4(ByteReader& in) { return FromV4(ReadV4Header(in)); }
 CommonFields ReadV5(ByteReader& in) { return FromV4(ReadV5Header(in).v4); }
