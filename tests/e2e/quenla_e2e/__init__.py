@@ -37,7 +37,8 @@ subclass; `@pytest.mark.display(tcp=True)` gives a display the program reaches o
 
 Writing a driver: a class with `name`, `open_stage(**display)` (a base.Stage or a subclass that
 holds the display), `start(stage, **options)` returning a base.Program subclass that defines the
-methods above, `render(stage, folder, size)` (the build's own off-screen renderer: the image and
-the stop box's text, "" when the run played to its end), `stage_closed(stage)` and `close()`;
+methods above, `render(stage, folder, size)` (the build's own off-screen renderer, through
+references.render: the image and the stop box's text, "" when the run played to its end),
+`stage_closed(stage)` and `close()`;
 then a name for it in conftest.py's DRIVERS.
 """

@@ -10,25 +10,13 @@ off-screen renderer, the X resource probe), all built beside it, so that the tre
 of another build. Environment: the `linux` driver's, with the ARM64 programs, and
 QUENLA_EMULATOR, the emulator's command line (the tree's CMAKE_CROSSCOMPILING_EMULATOR).
 
-The off-screen renderer is slow under emulation (a whole run's frames), so its references are
-kept for the session, keyed by the pictures' bytes and the size asked for."""
+The off-screen renderer is slow under emulation (a whole run's frames): references.py keeps its
+references from test to test."""
 
-import hashlib
 import os
 import shlex
 
 from .linux import LinuxDriver
-
-
-def pictures_key(folder):
-    """The files of `folder` by name and content, for telling two reference folders apart."""
-    key = []
-    for name in sorted(os.listdir(folder)):
-        path = os.path.join(folder, name)
-        if os.path.isfile(path):
-            with open(path, "rb") as f:
-                key.append((name, hashlib.sha256(f.read()).hexdigest()))
-    return tuple(key)
 
 
 class Arm64Driver(LinuxDriver):
@@ -38,14 +26,6 @@ class Arm64Driver(LinuxDriver):
         self.emulator = shlex.split(os.environ.get("QUENLA_EMULATOR", ""))
         if not self.emulator:
             raise AssertionError("QUENLA_EMULATOR is unset: the command that runs ARM64 programs")
-        self._renders = {}
 
     def command(self, program):
         return [*self.emulator, program]
-
-    def render(self, stage, folder, size):
-        key = (pictures_key(folder), tuple(size))
-        if key not in self._renders:
-            self._renders[key] = super().render(stage, folder, size)
-        image, message = self._renders[key]
-        return image.copy(), message

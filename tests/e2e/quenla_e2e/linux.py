@@ -7,7 +7,7 @@ off-screen renderer), and for the fault tests QUENLA_RENDER_SWITCH and QUENLA_XR
 import os
 import subprocess
 
-from . import designed, pictures, process, xvfb
+from . import designed, pictures, process, references, xvfb
 from .base import Box, Program, Stage, application_title
 from .waits import RUN_TIMEOUT, SHORT_TIMEOUT, wait_for
 
@@ -322,13 +322,16 @@ class LinuxDriver:
         return (program_class or LinuxProgram)(stage, **options)
 
     def render(self, stage, folder, size):
-        path = os.path.join(stage.scratch, "expected.ppm")
-        done = subprocess.run([*self.command(tool("QUENLA_RENDER_OFFSCREEN")), path,
-                               *map(str, size)],
-                              cwd=folder, capture_output=True, text=True, timeout=RUN_TIMEOUT)
-        if done.returncode not in (0, 3):
-            raise AssertionError("the reference render failed: %s" % done.stderr)
-        return pictures.read_image(path), done.stdout.strip()
+        renderer = tool("QUENLA_RENDER_OFFSCREEN")
+
+        def run(path):
+            done = subprocess.run([*self.command(renderer), path, *map(str, size)], cwd=folder,
+                                  capture_output=True, text=True, timeout=RUN_TIMEOUT)
+            if done.returncode not in (0, 3):
+                raise AssertionError("the reference render failed: %s" % done.stderr)
+            return done.stdout.strip()
+
+        return references.render(renderer, folder, size, run)
 
     def stage_closed(self, stage):
         stage.close_display()

@@ -10,16 +10,16 @@ a session of its own, with the same display options and the prefix of the tests'
 QUENLA_WIN32_BUILD/wineprefix-1, and ends it afterwards; a test that needs a prefix of its own
 gives the driver a WineSession(prefix=...)."""
 
-import hashlib
 import os
 import shlex
+import shutil
 import subprocess
 import tempfile
 
 import numpy
 from Xlib import X, display as xdisplay
 
-from . import designed, pictures, xvfb
+from . import designed, pictures, references, xvfb
 from .base import Box, Program, Stage
 from .waits import RUN_TIMEOUT, SHORT_TIMEOUT, wait_for
 
@@ -305,7 +305,6 @@ class WineDriver:
 
     def __init__(self, session=None):
         self.session = session or WineSession()
-        self._references = {}
 
     def open_stage(self, dpi=96, depth=24, pictures_present=True):
         if (dpi, depth) != (96, 24):
@@ -316,23 +315,20 @@ class WineDriver:
         return WineProgram(stage, **options)
 
     def render(self, stage, folder, size):
-        """The cross build's own off-screen renderer under Wine, cached by the pictures' bytes:
-        Wine takes a while to start."""
-        digest = hashlib.sha256()
-        for name in sorted(os.listdir(folder)):
-            with open(os.path.join(folder, name), "rb") as f:
-                digest.update(name.encode() + b"\0" + f.read())
-        key = (digest.hexdigest(), size)
-        if key not in self._references:
+        """The cross build's own off-screen renderer under Wine (references.py keeps what it
+        gives: Wine takes a while to start)."""
+        renderer = build_file("quenla_render_offscreen.exe")
+
+        def run(path):
+            # Written in the pictures' folder, a name the Windows program reads as it is.
             code, out, err = self.session.run(
-                ["wine", build_file("quenla_render_offscreen.exe"), "expected.ppm", str(size[0]),
-                 str(size[1])], cwd=folder)
+                ["wine", renderer, "expected.ppm", str(size[0]), str(size[1])], cwd=folder)
             if code not in (0, 3):
                 raise AssertionError("the reference render failed: %d %s" % (code, err))
-            path = os.path.join(folder, "expected.ppm")
-            self._references[key] = (pictures.read_image(path), out.strip())
-            os.remove(path)
-        return self._references[key]
+            shutil.move(os.path.join(folder, "expected.ppm"), path)
+            return out.strip()
+
+        return references.render(renderer, folder, size, run)
 
     def stage_closed(self, stage):
         pass
