@@ -13,14 +13,16 @@
 #include <string>
 
 #include "animation/leaf_run.h"
+#include "tests/support/designed_window.h"
 #include "vcl/messages.h"
 #include "vcl/offscreen/offscreen_window.h"
 
 namespace {
 
-constexpr int kClientWidth = 688;
-constexpr int kClientHeight = 453;
-constexpr TRect kButtonArea{24, 24, 113, 65};
+using designed_window::kClientHeight;
+using designed_window::kClientWidth;
+constexpr TRect kButtonArea{designed_window::kButtonLeft, designed_window::kButtonTop,
+                            designed_window::kButtonRight, designed_window::kButtonBottom};
 constexpr int kUsage = 2;
 constexpr int kRunStopped = 3;
 

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr std::uint32_t kRle8 = 1, kBitfields = 3;
 constexpr std::uint64_t kGigabytes = std::uint64_t{4} << 30;
 // What the run-length reader may take past the end of its data: one chunk.
 constexpr std::uint64_t kRunLengthChunk = std::uint64_t{64} << 10;
@@ -84,11 +83,11 @@ struct ExactCase {
 
 TEST(BitmapReads, TheHeadersThenExactlyThePixelRowsAndNothingPast) {
   BmpFixture masked = Fixture(40, 16, 3, 2);
-  masked.compression = kBitfields;
+  masked.compression = kBiBitfields;
   masked.masks = {0xF800, 0x07E0, 0x001F};
   masked.write_masks = true;
   BmpFixture v5 = Fixture(124, 32, 5, -3);
-  v5.compression = kBitfields;
+  v5.compression = kBiBitfields;
   v5.masks = {0xFF0000, 0xFF00, 0xFF};
   const ExactCase cases[] = {
       {"24 bits, info header, padded rows", Fixture(40, 24, 3, 2)},
@@ -170,7 +169,7 @@ TEST(BitmapReads, RunLengthDataIsReadUntilThePictureEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     BmpFixture f = Fixture(40, 8, 2, 2);
-    f.compression = kRle8;
+    f.compression = kBiRle8;
     f.raw_pixel_data = c.data;
     GeneratedSource source(WriteBmp(f), kGigabytes);
     const ReadPicture read = ReadFrom(source);
@@ -180,7 +179,7 @@ TEST(BitmapReads, RunLengthDataIsReadUntilThePictureEnds) {
   // Commands that never end the picture (deltas of nothing) stop at the reader's limit, not at
   // the source's end.
   BmpFixture endless = Fixture(40, 8, 2, 2);
-  endless.compression = kRle8;
+  endless.compression = kBiRle8;
   endless.raw_pixel_data = std::vector<std::uint8_t>{};
   const std::vector<std::uint8_t> head = WriteBmp(endless);
   GeneratedSource source(head, kGigabytes, {0x00, 0x02, 0x00, 0x00});

@@ -12,12 +12,12 @@
 
 #include "tests/support/bitmap_checks.h"
 #include "tests/support/bmp_writer.h"
+#include "vcl/bmp/file_headers.h"
 #include "vcl/exception.h"
 #include "vcl/messages.h"
 
 namespace {
 
-constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3;
 constexpr std::size_t kFile = 14;  // the file header's size
 constexpr std::uint32_t kCore = 12, kInfo = 40, kV4 = 108, kV5 = 124;
 
@@ -123,63 +123,69 @@ struct MaskCase {
 
 TEST(BitmapMasks, FieldsAreScaledToEightBits) {
   const MaskCase cases[] = {
-      {"5-6-5 red", kInfo, 16, kBitfields, {0xF800, 0x07E0, 0x001F}, 0xF800, RGB(255, 0, 0)},
-      {"5-6-5 green", kInfo, 16, kBitfields, {0xF800, 0x07E0, 0x001F}, 0x07E0, RGB(0, 255, 0)},
-      {"5-6-5 halves", kInfo, 16, kBitfields, {0xF800, 0x07E0, 0x001F}, 0x8410, RGB(132, 130, 132)},
+      {"5-6-5 red", kInfo, 16, kBiBitfields, {0xF800, 0x07E0, 0x001F}, 0xF800, RGB(255, 0, 0)},
+      {"5-6-5 green", kInfo, 16, kBiBitfields, {0xF800, 0x07E0, 0x001F}, 0x07E0, RGB(0, 255, 0)},
+      {"5-6-5 halves",
+       kInfo,
+       16,
+       kBiBitfields,
+       {0xF800, 0x07E0, 0x001F},
+       0x8410,
+       RGB(132, 130, 132)},
       {"5-6-5 in a V5 header",
        kV5,
        16,
-       kBitfields,
+       kBiBitfields,
        {0xF800, 0x07E0, 0x001F},
        0x001F,
        RGB(0, 0, 255)},
-      {"plain 16 bits is 5-5-5", kInfo, 16, kRgb, {}, 0x4210, RGB(132, 132, 132)},
-      {"plain 16 bits ignores the top bit", kInfo, 16, kRgb, {}, 0x8000, clBlack},
+      {"plain 16 bits is 5-5-5", kInfo, 16, kBiRgb, {}, 0x4210, RGB(132, 132, 132)},
+      {"plain 16 bits ignores the top bit", kInfo, 16, kBiRgb, {}, 0x8000, clBlack},
       {"plain 32 bits ignores the top byte",
        kInfo,
        32,
-       kRgb,
+       kBiRgb,
        {},
        0xFF123456,
        RGB(0x12, 0x34, 0x56)},
       {"plain 32 bits ignores V4 masks",
        kV4,
        32,
-       kRgb,
+       kBiRgb,
        {0xFF, 0xFF00, 0xFF0000},
        0x00123456,
        RGB(0x12, 0x34, 0x56)},
       {"8-8-8 masks in a V4 header",
        kV4,
        32,
-       kBitfields,
+       kBiBitfields,
        {0xFF0000, 0xFF00, 0xFF},
        0xAB102030,
        RGB(0x10, 0x20, 0x30)},
       {"swapped red and blue",
        kInfo,
        32,
-       kBitfields,
+       kBiBitfields,
        {0xFF, 0xFF00, 0xFF0000},
        0x00112233,
        RGB(0x33, 0x22, 0x11)},
       {"10-10-10 keeps the top 8 bits",
        kInfo,
        32,
-       kBitfields,
+       kBiBitfields,
        {0x3FF00000, 0xFFC00, 0x3FF},
        0x200FFC01,
        RGB(128, 255, 0)},
-      {"4-4-4", kInfo, 16, kBitfields, {0xF00, 0xF0, 0xF}, 0x0F84, RGB(255, 136, 68)},
-      {"one-bit fields", kInfo, 16, kBitfields, {0x4, 0x2, 0x1}, 0x5, RGB(255, 0, 255)},
+      {"4-4-4", kInfo, 16, kBiBitfields, {0xF00, 0xF0, 0xF}, 0x0F84, RGB(255, 136, 68)},
+      {"one-bit fields", kInfo, 16, kBiBitfields, {0x4, 0x2, 0x1}, 0x5, RGB(255, 0, 255)},
       {"an empty mask reads 0",
        kInfo,
        32,
-       kBitfields,
+       kBiBitfields,
        {0xFF0000, 0, 0xFF},
        0x00FFFFFF,
        RGB(255, 0, 255)},
-      {"a 16-bit field", kInfo, 16, kBitfields, {0xFFFF, 0, 0}, 0x8000, RGB(128, 0, 0)},
+      {"a 16-bit field", kInfo, 16, kBiBitfields, {0xFFFF, 0, 0}, 0x8000, RGB(128, 0, 0)},
   };
   for (const MaskCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -188,7 +194,7 @@ TEST(BitmapMasks, FieldsAreScaledToEightBits) {
     f.bits_per_pixel = c.bits;
     f.compression = c.compression;
     f.masks = c.masks;
-    f.write_masks = c.header_size == kInfo && c.compression == kBitfields;
+    f.write_masks = c.header_size == kInfo && c.compression == kBiBitfields;
     f.width = 2;
     f.pixels = {c.word, 0};
     const TBitmap picture = Loaded(WriteBmp(f));
@@ -370,7 +376,7 @@ TEST(BitmapRefusals, EachCauseGivesItsMessage) {
       {"ends before the masks",
        [](BmpFixture& f) {
          f.bits_per_pixel = 16;
-         f.compression = kBitfields;
+         f.compression = kBiBitfields;
          f.masks = {0xF800, 0x07E0, 0x001F};
          f.write_masks = true;
          f.palette.clear();
@@ -415,31 +421,32 @@ TEST(BitmapRefusals, EachCauseGivesItsMessage) {
       {"alpha bit fields", [](BmpFixture& f) { f.compression = 6; }, Failure::kInvalid},
       {"compression 0xFFFFFFFF", [](BmpFixture& f) { f.compression = 0xFFFFFFFF; },
        Failure::kInvalid},
-      {"RLE4 at 8 bpp", [](BmpFixture& f) { f.compression = kRle4; }, Failure::kInvalid},
+      {"RLE4 at 8 bpp", [](BmpFixture& f) { f.compression = kBiRle4; }, Failure::kInvalid},
       {"RLE8 at 4 bpp",
        [](BmpFixture& f) {
          f.bits_per_pixel = 4;
-         f.compression = kRle8;
+         f.compression = kBiRle8;
        },
        Failure::kInvalid},
       {"RLE8 top-down",
        [](BmpFixture& f) {
-         f.compression = kRle8;
+         f.compression = kBiRle8;
          f.height = -2;
        },
        Failure::kInvalid},
       {"bit fields at 24 bpp",
        [](BmpFixture& f) {
          f.bits_per_pixel = 24;
-         f.compression = kBitfields;
+         f.compression = kBiBitfields;
          f.write_masks = true;
        },
        Failure::kInvalid},
-      {"bit fields at 8 bpp", [](BmpFixture& f) { f.compression = kBitfields; }, Failure::kInvalid},
+      {"bit fields at 8 bpp", [](BmpFixture& f) { f.compression = kBiBitfields; },
+       Failure::kInvalid},
       {"a mask with a gap",
        [](BmpFixture& f) {
          f.bits_per_pixel = 16;
-         f.compression = kBitfields;
+         f.compression = kBiBitfields;
          f.masks = {0xF801, 0x07E0, 0x001E};
          f.write_masks = true;
        },
@@ -507,13 +514,13 @@ TEST(BitmapHugeSizes, RefusedAsNotEnoughMemoryBeforeAnythingIsAllocated) {
     std::uint32_t compression;
   };
   const Case cases[] = {
-      {"100,000 by 100,000", 100000, 100000, 24, kRgb},
-      {"100,000 by 100,000 top-down", 100000, -100000, 24, kRgb},
+      {"100,000 by 100,000", 100000, 100000, 24, kBiRgb},
+      {"100,000 by 100,000 top-down", 100000, -100000, 24, kBiRgb},
       // Expanding this one would take 10 GB: the refusal must come first.
-      {"100,000 by 100,000 run-length", 100000, 100000, 8, kRle8},
-      {"INT32_MAX wide, 1 high", INT32_MAX, 1, 1, kRgb},
-      {"1 wide, INT32_MIN high", 1, INT32_MIN, 32, kRgb},
-      {"just past 256 MiB", 8192, 8193, 24, kRgb},
+      {"100,000 by 100,000 run-length", 100000, 100000, 8, kBiRle8},
+      {"INT32_MAX wide, 1 high", INT32_MAX, 1, 1, kBiRgb},
+      {"1 wide, INT32_MIN high", 1, INT32_MIN, 32, kBiRgb},
+      {"just past 256 MiB", 8192, 8193, 24, kBiRgb},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -6,11 +6,10 @@
 #include "tests/support/bitmap_checks.h"
 #include "tests/support/bmp_writer.h"
 #include "vcl/bitmap.h"
+#include "vcl/bmp/file_headers.h"
 #include "vcl/exception.h"
 
 namespace {
-
-constexpr std::uint32_t kRle8 = 1, kRle4 = 2;
 
 // Entry i is (i, 255 - i, 7); entry 0 is not black, so unwritten pixels show as entry 0.
 std::vector<TColor> RampPalette(int entries) {
@@ -24,7 +23,7 @@ BmpFixture RunLengthFixture(std::uint16_t bits, int width, int height,
                             std::vector<std::uint8_t> data) {
   BmpFixture f;
   f.bits_per_pixel = bits;
-  f.compression = bits == 8 ? kRle8 : kRle4;
+  f.compression = bits == 8 ? kBiRle8 : kBiRle4;
   f.width = width;
   f.height = height;
   f.palette = RampPalette(1 << bits);

@@ -6,15 +6,16 @@
 
 #include "animation/leaf_path.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/support/designed_form.h"
+#include "tests/support/designed_window.h"
 #include "tests/support/temp_dir.h"
 #include "vcl/exception.h"
 #include "vcl/offscreen/offscreen_window.h"
 
 namespace {
 
-constexpr int kClientWidth = 688;
-constexpr int kClientHeight = 453;
-constexpr TRect kButton{24, 24, 113, 65};
+using designed_window::kClientHeight;
+using designed_window::kClientWidth;
 constexpr Pixel32 kBlackPixel = 0;
 
 // Two-by-two pictures, one colour a quadrant: stretched to 500 by 300, each quadrant covers
@@ -78,7 +79,8 @@ class LeafRunTest : public ::testing::Test {
     int mismatches = 0;
     for (int y = 0; y < kClientHeight; ++y)
       for (int x = 0; x < kClientWidth; ++x)
-        if (!kButton.Contains(x, y) && window.At(x, y) != reference.At(x, y) && ++mismatches < 5)
+        if (!kDesignedButton.Contains(x, y) && window.At(x, y) != reference.At(x, y) &&
+            ++mismatches < 5)
           ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
     EXPECT_EQ(mismatches, 0);
   }
@@ -89,7 +91,7 @@ class LeafRunTest : public ::testing::Test {
 
 TEST_F(LeafRunTest, AWholeRunLeavesTheBackgroundItsLinesAndTheTrailOfEveryFrame) {
   WritePictures();
-  window_.AddChild(kButton);
+  window_.AddChild(kDesignedButton);
   {
     TCanvas canvas(window_);
     PlayLeafRun(canvas, 0);

@@ -10,6 +10,7 @@
 
 #include "animation/leaf_path.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/support/designed_window.h"
 #include "vcl/bitmap.h"
 #include "vcl/canvas.h"
 #include "vcl/offscreen/offscreen_window.h"
@@ -175,8 +176,8 @@ class StreamingWindow : public offscreen::OffscreenWindow {
   }
 };
 
-constexpr int kClientWidth = 688;
-constexpr int kClientHeight = 453;
+using designed_window::kClientHeight;
+using designed_window::kClientWidth;
 
 TEST(StreamedPixels, CanvasFramesCutByTheClientAreaAreTheCachedFrames) {
   std::vector<TColor> colors(static_cast<std::size_t>(kLeafPictureWidth) * kLeafPictureHeight);
