@@ -26,6 +26,7 @@
 
 namespace {
 
+#ifndef QUENLA_ADDRESS_SPACE_UNLIMITED
 // 8000 by 8000 at 32 bits: 244 MiB of rows, inside the reader's 256 MiB limit.
 constexpr int kSide = 8000;
 // Room above what the process holds before the load: less than the picture's rows.
@@ -74,6 +75,7 @@ bool AddressSpaceLimitApplies() {
   }
   std::_Exit(4);
 }
+#endif
 
 TEST(MemoryRefusal, APictureTheSystemHasNoMemoryForGivesTheFrenchMessage) {
 #ifdef QUENLA_ADDRESS_SPACE_UNLIMITED

@@ -19,9 +19,6 @@ namespace {
 // Small enough that a run is quick; frames of both sweeps still reach it.
 constexpr int kClientWidth = 160;
 constexpr int kClientHeight = 120;
-constexpr int kRunsCompared = 3;
-// Heap in use may differ between runs by allocator bookkeeping, never by a frame's picture.
-constexpr std::size_t kHeapSlackBytes = 64 * 1024;
 
 int OpenFileCount() {
   int count = 0;
@@ -118,6 +115,10 @@ TEST_F(RunResources, ARunStoppedByABadPictureClosesItsFile) {
 #endif
 
 #if !defined(QUENLA_HEAP_IS_SANITIZED)
+constexpr int kRunsCompared = 3;
+// Heap in use may differ between runs by allocator bookkeeping, never by a frame's picture.
+constexpr std::size_t kHeapSlackBytes = 64 * 1024;
+
 // A run keeps nothing: the heap in use after the third run is what it was after the first.
 TEST_F(RunResources, HeapInUseDoesNotGrowFromRunToRun) {
   offscreen::OffscreenWindow window(kClientWidth, kClientHeight);
