@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.p
                                 "e2e"))
 from quenla_e2e import designed, linux, pictures, window_manager, xvfb  # noqa: E402
 from quenla_e2e.waits import SHORT_TIMEOUT, wait_for  # noqa: E402
-from quenla_e2e.xconnection import VANISHED  # noqa: E402
+from quenla_e2e.xconnection import unless_vanished  # noqa: E402
 
 
 class Desktop:
@@ -39,12 +39,10 @@ def framed_and_idle(screen, program):
     are shown, the window has the focus and the program waits for input; None before."""
     if program.poll() is not None:
         raise SystemExit("window shot: the program exited with %d" % program.returncode)
-    window = screen.find_named(designed.CAPTION)
-    if not window or not screen.mapped(window):
+    found = screen.framed(designed.CAPTION)
+    if not found:
         return None
-    frame = screen.frame_of(window)
-    if frame.id == window.id or not screen.mapped(frame):
-        return None
+    window, frame = found
     # Focused, as a new window is: its title bar drawn as the active one's.
     if screen.cardinals(screen.root, "_NET_ACTIVE_WINDOW") != [window.id]:
         return None
@@ -78,14 +76,9 @@ def main(program_path, pictures_dir, out):
                 program = subprocess.Popen([os.path.abspath(program_path)], cwd=pictures_dir,
                                            env=desktop.env)
                 try:
-                    def framed():
-                        try:
-                            return framed_and_idle(screen, program)
-                        except VANISHED:
-                            return None  # the frame was remade while it was read
-
-                    frame = wait_for(framed, "the window framed, painted and idle",
-                                     SHORT_TIMEOUT)
+                    frame = wait_for(
+                        lambda: unless_vanished(lambda: framed_and_idle(screen, program)),
+                        "the window framed, painted and idle", SHORT_TIMEOUT)
                     x, y, width, height = screen.outer(frame)
                     last = [None]
 

@@ -13,7 +13,7 @@ from Xlib.protocol import event
 from . import designed
 from .linux import LinuxProgram
 from .waits import SHORT_TIMEOUT, wait_for
-from .xconnection import VANISHED, XConnection
+from .xconnection import VANISHED, XConnection, unless_vanished
 
 OPENBOX_CONFIG = """<?xml version="1.0"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
@@ -56,6 +56,17 @@ class Screen(XConnection):
             if found:
                 return found
         return None
+
+    def framed(self, name):
+        """(window, frame) once the top-level window named `name` and the window manager's
+        frame around it are both shown; None before."""
+        window = self.find_named(name)
+        if not window or not self.mapped(window):
+            return None
+        frame = self.frame_of(window)
+        if frame.id == window.id or not self.mapped(frame):
+            return None
+        return window, frame
 
     def frame_of(self, window):
         """The window manager's frame around top-level `window`: its ancestor under the root."""
@@ -159,13 +170,11 @@ class ManagedProgram(LinuxProgram):
 
     def refresh(self):
         with Screen(self.stage) as screen:
-            def framed(screen):
-                window = screen.find_named(designed.CAPTION)
-                if not window or not screen.mapped(window):
+            def framed_parts():
+                found = screen.framed(designed.CAPTION)
+                if not found:
                     return None
-                frame = screen.frame_of(window)
-                if frame.id == window.id or not screen.mapped(frame):
-                    return None
+                window, _ = found
                 if screen.cardinals(window, "_NET_FRAME_EXTENTS") is None:
                     return None
                 # Stacking order lists the bottom-most first: the client area is the window's
@@ -180,10 +189,7 @@ class ManagedProgram(LinuxProgram):
 
             def shown():
                 self.fail_if_exited("its window was shown in its frame")
-                try:
-                    return framed(screen)
-                except VANISHED:
-                    return None  # the frame was remade while it was read: read it again
+                return unless_vanished(framed_parts)
 
             self.main, self.client_window, button = wait_for(
                 shown, "the main window in its frame, with its client area and button",

@@ -7,6 +7,15 @@ from Xlib import display, error
 VANISHED = (error.BadWindow, error.BadDrawable)
 
 
+def unless_vanished(read):
+    """What `read()` gives, or None when a window it asked about was destroyed meanwhile: a
+    state to read again, as a wait does."""
+    try:
+        return read()
+    except VANISHED:
+        return None
+
+
 class XConnection:
     def __init__(self, display_name):
         self.display = display.Display(display_name)
