@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "application_names.h"
 #include "vcl/types.h"
 
 // Frame values in playing order, for a range-for: from `first` by `step` up to, not including,
@@ -38,9 +39,9 @@ struct LeafSweep {
 };
 
 // The leaf rises from below to the top-left corner, swinging less and less...
-inline constexpr LeafSweep kRisingSweep{5000, 0, -1, "quenla1f.bmp"};
+inline constexpr LeafSweep kRisingSweep{5000, 0, -1, application_names::kRisingPicture};
 // ...then falls from the corner, swinging wider and wider, and stops 450 pixels down.
-inline constexpr LeafSweep kFallingSweep{0, 4500, +1, "quenla2f.bmp"};
+inline constexpr LeafSweep kFallingSweep{0, 4500, +1, application_names::kFallingPicture};
 
 inline constexpr std::int32_t kLeafPictureWidth = 500;
 inline constexpr std::int32_t kLeafPictureHeight = 300;

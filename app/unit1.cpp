@@ -1,3 +1,5 @@
+// The main window's layout and its button's handler. Compiled once for each backend, into
+// <backend>_app over that backend's forms (app/CMakeLists.txt).
 #include "app/unit1.h"
 
 #include <array>

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "application_names.h"
+
 namespace leaf_art {
 namespace {
 
@@ -157,7 +159,8 @@ std::vector<std::uint8_t> EncodeIco(std::span<const Icon> icons) {
 }
 
 std::string DesktopIconFileName(int size) {
-  return "icons/" + std::string(kApplicationId) + "-" + std::to_string(size) + ".png";
+  return "icons/" + std::string(application_names::kApplicationId) + "-" + std::to_string(size) +
+         ".png";
 }
 
 }  // namespace leaf_art

@@ -12,10 +12,6 @@
 
 namespace leaf_art {
 
-// The application id: the desktop entry's and the metainfo's file names, the icon's name and
-// the window's class.
-inline constexpr char kApplicationId[] = "org.quenla.Quenla";
-
 // An 8-bit RGBA PNG, every row filtered by the Paeth predictor and deflated at zlib's best.
 std::vector<std::uint8_t> EncodePng(const Icon& icon);
 
@@ -23,7 +19,7 @@ std::vector<std::uint8_t> EncodePng(const Icon& icon);
 std::vector<std::uint8_t> EncodeIco(std::span<const Icon> icons);
 
 // Where each file lands under the assets folder.
-std::string DesktopIconFileName(int size);  // "icons/org.quenla.Quenla-<size>.png"
+std::string DesktopIconFileName(int size);  // "icons/<application id>-<size>.png"
 inline constexpr char kWindowsIconFileName[] = "icons/quenla.ico";
 
 }  // namespace leaf_art

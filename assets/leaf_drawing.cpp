@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <span>
 
+#include "application_names.h"
+
 namespace leaf_art {
 namespace {
 
@@ -436,7 +438,8 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 }  // namespace
 
 std::string_view FileName(LeafPicture which) {
-  return which == LeafPicture::kRising ? "quenla1f.bmp" : "quenla2f.bmp";
+  return which == LeafPicture::kRising ? application_names::kRisingPicture
+                                       : application_names::kFallingPicture;
 }
 
 Picture DrawLeafPicture(LeafPicture which) {

@@ -32,7 +32,7 @@ struct Picture {
   const Rgb& At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 
-// The file the animation loads the picture from: "quenla1f.bmp" or "quenla2f.bmp".
+// The file the animation loads the picture from, as the build names it (application_names.h).
 std::string_view FileName(LeafPicture which);
 
 // Draws one picture, kPictureWidth by kPictureHeight.
@@ -63,6 +63,9 @@ struct Icon {
 // The sizes installed for the desktop, and the ones the Windows program carries.
 inline constexpr int kDesktopIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 inline constexpr int kWindowsIconSizes[] = {16, 32, 48, 256};
+// The sizes the program hands its windows for the title bar and the task list, which window
+// managers pick from.
+inline constexpr int kWindowIconSizes[] = {16, 32, 48};
 
 // The rising leaf alone on a transparent square, size by size pixels, 16 <= size <= 256.
 Icon DrawLeafIcon(int size);

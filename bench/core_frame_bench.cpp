@@ -109,13 +109,13 @@ void BM_PictureLoadFromFile(benchmark::State& state) {
   const std::vector<std::uint8_t> file = LeafSizedPicture();
   ScopedTempDir dir;
   {
-    std::ofstream out("quenla1f.bmp", std::ios::binary);
+    std::ofstream out(kRisingSweep.picture_file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(file.data()),
               static_cast<std::streamsize>(file.size()));
   }
   for (auto _ : state) {
     TBitmap picture;
-    picture.LoadFromFile("quenla1f.bmp");
+    picture.LoadFromFile(kRisingSweep.picture_file);
     benchmark::DoNotOptimize(picture.Width());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));

@@ -3,7 +3,7 @@
 // window. One source for the Linux program and the Windows one, so that both can be timed on
 // one display, the Windows one under Wine (scripts/windows-bench.sh).
 //
-// Run it in a folder holding quenla1f.bmp and quenla2f.bmp: quenla_window_bench [RUNS [PACING]].
+// Run it in a folder holding the two pictures: quenla_window_bench [RUNS [PACING]].
 // Each run (a round) plays every frame of both sweeps in order; the pacing count (1,000,000 unless
 // given) runs between frames, as in a real run, and is timed there, apart from the frame's work.
 // Every figure is the median over the rounds of each round's median, with their range.

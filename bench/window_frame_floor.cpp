@@ -2,8 +2,8 @@
 // client size, the pacing count between frames, timed in place, as in a run. The floor the Windows
 // program's frame is measured against (scripts/windows-bench.sh).
 //
-// Run it in a folder holding quenla1f.bmp and quenla2f.bmp (500 by 300, 24 bits, a 40-byte info
-// header): quenla_window_floor [RUNS [PACING]].
+// Run it in a folder holding the two pictures (500 by 300, 24 bits, a 40-byte info header):
+// quenla_window_floor [RUNS [PACING]].
 #include <chrono>
 #include <cstdio>
 #include <string>

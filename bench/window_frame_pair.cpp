@@ -4,8 +4,8 @@
 // pacing count as in a run. Whatever slows the processor or the memory for a while slows both
 // alike, so their ratio holds where whole runs of two programs, one after the other, do not.
 //
-// Run it in a folder holding quenla1f.bmp and quenla2f.bmp (500 by 300, 24 bits, a 40-byte info
-// header): quenla_window_pair [RUNS [PACING]]. Each figure is the median over the rounds (runs)
+// Run it in a folder holding the two pictures (500 by 300, 24 bits, a 40-byte info header):
+// quenla_window_pair [RUNS [PACING]]. Each figure is the median over the rounds (runs)
 // of each round's median, with their range; the ratio is each round's, our frame to the floor.
 #include <algorithm>
 #include <cstdio>

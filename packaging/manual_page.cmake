@@ -1,7 +1,8 @@
 # Writes the manual page at install time, when the real prefix is known, compressed as Debian
 # wants it (gzip -n: no name nor time, so the bytes depend on the text alone), and installs it.
 # Expects QUENLA_MANUAL_TEMPLATE, QUENLA_MANUAL_OUTPUT (the uncompressed page's path in the build
-# tree), QUENLA_APPLICATION_ID and, relative to the prefix, QUENLA_COMMAND, QUENLA_PROGRAM,
+# tree), QUENLA_APPLICATION_ID, the pictures' names QUENLA_RISING_PICTURE and
+# QUENLA_FALLING_PICTURE and, relative to the prefix, QUENLA_COMMAND, QUENLA_PROGRAM,
 # QUENLA_PICTURE_DIR, QUENLA_APPLICATIONS_DIR and QUENLA_MANUAL_DIR.
 include("${CMAKE_CURRENT_LIST_DIR}/../cmake/InstallPaths.cmake")
 

@@ -11,7 +11,14 @@ if [[ ! -x $program ]]; then
   echo "run.sh: $program is not built" >&2
   exit 1
 fi
-for name in quenla1f.bmp quenla2f.bmp; do
+# The pictures' names as the tree defines them.
+names=$build/application_names.sh
+if [[ ! -f $names ]]; then
+  echo "run.sh: $names is missing (configure the tree)" >&2
+  exit 1
+fi
+source "$names"
+for name in "${quenla_pictures[@]}"; do
   if [[ ! -f $pictures/$name ]]; then
     echo "run.sh: the bundled picture $pictures/$name is missing" >&2
     exit 1

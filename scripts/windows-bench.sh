@@ -22,7 +22,10 @@ frame_exe=${QUENLA_FRAME_BENCH:-$build/quenla_window_bench.exe}
 # QUENLA_FRAME_PAIR likewise for the frames in turns (none: left out).
 pair_exe=${QUENLA_FRAME_PAIR-$build/quenla_window_pair.exe}
 pair_rounds=${PAIR_ROUNDS:-3}
-for file in "$floor_exe" "$frame_exe" ${pair_exe:+"$pair_exe"} "$build/quenla1f.bmp" "$build/quenla2f.bmp"; do
+[[ -f $build/application_names.sh ]] || { echo "windows-bench: $build is not configured (make windows first)" >&2; exit 1; }
+source "$build/application_names.sh"
+pictures=("${quenla_pictures[@]/#/$build/}")
+for file in "$floor_exe" "$frame_exe" ${pair_exe:+"$pair_exe"} "${pictures[@]}"; do
   [[ -f $file ]] || { echo "windows-bench: $file is missing (make windows first)" >&2; exit 1; }
 done
 # A prefix of its own: the Wine server it pins and stops is not the tests'.
@@ -48,7 +51,7 @@ done
 [[ -s $display_file ]] || { echo "windows-bench: Xvfb gave no display" >&2; exit 1; }
 display=$(head -n 1 "$display_file")
 export DISPLAY=:$display
-cp "$build/quenla1f.bmp" "$build/quenla2f.bmp" "$folder/"
+cp "${pictures[@]}" "$folder/"
 [[ -f $WINEPREFIX/system.reg ]] || wineboot -i >/dev/null 2>&1
 # The Wine server of this prefix, started afresh on the benchmark's CPU.
 wineserver -k 2>/dev/null || true

@@ -5,9 +5,11 @@
 // names a platform type.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "vcl/surface.h"
 #include "vcl/types.h"
@@ -16,6 +18,11 @@
 // there: what a screen that reports no density of its own is taken to have.
 inline constexpr int kDesignPixelsPerInch = 96;
 inline constexpr int kDesignTextHeight = 13;
+
+// What the classic window metrics take from a window's outer size for a sizeable window's frame
+// and caption: a 4-pixel border all round and a 19-pixel caption.
+inline constexpr int kClassicFrameWidth = 8;
+inline constexpr int kClassicFrameHeight = 27;
 
 // A font as the layout gives it.
 struct TFont {
@@ -32,6 +39,22 @@ inline constexpr int kShowNormal = 1;
 inline constexpr int kShowMaximized = 3;
 inline constexpr int kShowMinNoActive = 7;
 
+// The class the application's windows carry, which the desktop tells them by: the instance name
+// and the class proper, the application id (which a desktop entry names). A backend whose
+// platform takes it from the program itself leaves it unused; empty, the platform's default
+// stands.
+struct WindowClass {
+  std::string instance_name;
+  std::string application_id;
+};
+
+// One image of the application's icon: size by size pixels, row by row from the top, each four
+// bytes R, G, B, A (straight alpha).
+struct IconImage {
+  int size = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
 struct FormParams {
   std::string caption;
   int left = 0, top = 0;      // screen pixels
@@ -41,6 +64,11 @@ struct FormParams {
   bool auto_scroll = true;
   // The controls' extent: scroll bars come up when the client area gets smaller than this.
   int scroll_width = 0, scroll_height = 0;
+  // The application's window class, and its icon at the sizes a window manager picks from. A
+  // backend whose platform takes them from the program itself (the Windows program's resources)
+  // leaves them unused; empty, the platform's defaults stand.
+  WindowClass window_class;
+  std::vector<IconImage> icon;
 };
 
 struct ButtonParams {
@@ -69,8 +97,9 @@ std::unique_ptr<NativeForm> CreateForm(const FormParams& params);
 // Handles messages, waiting when idle, until the main window is closed.
 void RunMessageLoop();
 // A modal box owned by the application: stop icon, one OK button, the program's windows
-// disabled while it is up. Texts are UTF-8.
-void ShowStopBox(const std::string& caption, const std::string& text);
+// disabled while it is up, of the application's window class. Texts are UTF-8.
+void ShowStopBox(const std::string& caption, const std::string& text,
+                 const WindowClass& window_class);
 // The running program's file path, in UTF-8 whatever the system gives it in, and the show
 // command it was started with.
 std::string ExecutablePath();

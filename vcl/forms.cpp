@@ -1,3 +1,5 @@
+// Forms, buttons and the application object. Compiled once for each backend, into
+// <backend>_forms over its window services (quenla_add_forms, vcl/CMakeLists.txt).
 #include "vcl/forms.h"
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <new>
 
 #include "vcl/exception.h"
-
 #include "vcl/unicode.h"
 
 namespace {
@@ -53,7 +54,7 @@ void TApplication::ShowException(const std::exception& error) {
   const std::string text = typed       ? typed->Message()
                            : no_memory ? EOSError::NotEnoughMemory().Message()
                                        : std::string(error.what());
-  backend::ShowStopBox(Title, WithClosingPeriod(text));
+  backend::ShowStopBox(Title, WithClosingPeriod(text), WindowClass());
 }
 
 TForm::~TForm() {
@@ -94,6 +95,8 @@ void TForm::CreateHandle() {
   params.color = Color;
   params.font = Font;
   params.auto_scroll = AutoScroll;
+  params.window_class = Application->WindowClass();
+  params.icon = Application->Icon;
   for (auto& b : buttons_) {
     params.scroll_width = std::max(params.scroll_width, b->Left + b->Width);
     params.scroll_height = std::max(params.scroll_height, b->Top + b->Height);

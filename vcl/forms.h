@@ -110,6 +110,13 @@ class TApplication : public TComponent {
 
   // Derived from the executable's name; the error box's caption.
   std::string Title;
+  // What the desktop tells the program's windows by, given by the program before it creates its
+  // forms: the window class's instance name and the application id, and the icon at the sizes
+  // a window manager picks from. Where the platform takes them from the program itself (the
+  // Windows program's resources), its backend leaves them unused.
+  std::string InstanceName;
+  std::string ApplicationId;
+  std::vector<backend::IconImage> Icon;
 
   void Initialize() {}
   // Creates a form of class Form from its layout; the first one is the main window. `reference`
@@ -122,6 +129,7 @@ class TApplication : public TComponent {
   void ShowException(const std::exception& error);
 
   TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+  backend::WindowClass WindowClass() const { return {InstanceName, ApplicationId}; }
 
  private:
   std::vector<std::unique_ptr<TForm>> forms_;
@@ -168,7 +176,7 @@ void TForm::Build(const FormLayout<Form>& layout, std::span<const PublishedMetho
       button.OnClick = [&self, method = m.method](TObject* sender) { (self.*method)(sender); };
       bound = true;
     }
-    if (!bound) throw Exception("M\u00e9thode " + std::string(b.on_click) + " introuvable");
+    if (!bound) throw Exception(FormatMessageText(msg::kMethodNotFound, b.on_click));
   }
   CreateHandle();
 }

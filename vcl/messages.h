@@ -1,4 +1,6 @@
-// Every user-visible text of the class layer, in one place.
+// Every text of the class layer that a user sees, in one place: its failures' messages, and what
+// the Linux program says on its standard error when it has no display to run on (after the
+// program's name, as command-line programs do).
 #pragma once
 
 #include <string>
@@ -13,6 +15,18 @@ inline constexpr std::string_view kWindowContext =
     "Erreur \u00e0 la cr\u00e9ation du contexte p\u00e9riph\u00e9rique fen\u00eatre";
 inline constexpr std::string_view kCanvasCannotDraw = "Le canevas ne permet pas de dessiner";
 inline constexpr std::string_view kOutOfResources = "Plus de ressources syst\u00e8me";
+// A layout binding an event to a method its form does not publish.
+inline constexpr std::string_view kMethodNotFound = "M\u00e9thode %s introuvable";
+
+// The X display: none to open (DISPLAY unset, empty, or naming one that does not answer), one
+// whose connection cannot be waited on, and one lost while running.
+inline constexpr std::string_view kDisplayNotSet = "cannot open display (DISPLAY is not set)";
+inline constexpr std::string_view kDisplayEmpty = "cannot open display (DISPLAY is empty)";
+inline constexpr std::string_view kCannotOpenDisplay = "cannot open display %s";
+inline constexpr std::string_view kDisplayDescriptorTooHigh =
+    "cannot use display %s: its connection got file descriptor %d, and only those below %d can "
+    "be waited on (too many descriptors were inherited open)";
+inline constexpr std::string_view kDisplayLost = "the connection to the X display was lost";
 
 // ERROR_NOT_ENOUGH_MEMORY and the system's French text for it.
 inline constexpr unsigned kNotEnoughMemoryCode = 8;

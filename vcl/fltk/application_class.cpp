@@ -2,19 +2,16 @@
 
 #include <FL/x.H>
 
-#include <algorithm>
-#include <iterator>
-
-#include "assets/icon_files.h"
+#include <string>
 
 namespace fltk {
 
-void SetApplicationClass(const Fl_Window& window) {
+void SetApplicationClass(const Fl_Window& window, const backend::WindowClass& window_class) {
+  if (window_class.instance_name.empty()) return;
   // Xlib takes the names as char* and copies them into the property.
-  char name[] = "quenla";
-  char app_class[sizeof leaf_art::kApplicationId];
-  std::copy(std::begin(leaf_art::kApplicationId), std::end(leaf_art::kApplicationId), app_class);
-  XClassHint hint{name, app_class};
+  std::string name = window_class.instance_name;
+  std::string app_class = window_class.application_id;
+  XClassHint hint{name.data(), app_class.data()};
   XSetClassHint(fl_display, fl_xid(&window), &hint);
 }
 

@@ -19,7 +19,8 @@
 //   connection past what FLTK's select(2) can wait on, ends the start with a line naming the
 //   display and exit code 1 (x11::OpenDisplayOrExit). A lost display connection ends the process
 //   at once (x11::ExitWhenDisplayIsLost).
-// - Every top-level window, the stop box too, has the application's class (application_class.h).
+// - Every top-level window, the stop box too, has the window class the application gives
+//   (application_class.h); the main window has the icon it gives.
 // - The message loop runs until the main window is hidden; a held key comes as presses alone
 //   (detectable auto-repeat), so a button clicks once per press.
 #include <FL/Fl.H>
@@ -177,9 +178,10 @@ void RunMessageLoop() {
   while (state().main_form && state().main_form->Window().shown()) Fl::wait(1e20);
 }
 
-void ShowStopBox(const std::string& caption, const std::string& text) {
+void ShowStopBox(const std::string& caption, const std::string& text,
+                 const WindowClass& window_class) {
   OpenDisplay();
-  fltk::RunStopBox(caption, text);
+  fltk::RunStopBox(caption, text, window_class);
 }
 
 std::string ExecutablePath() {

@@ -12,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-#include "assets/leaf_drawing.h"
 #include "vcl/fltk/application_class.h"
 #include "vcl/x11/window_title.h"
 
@@ -46,31 +45,25 @@ void KeepContentsOnResize(const Fl_Window& window) {
 // the grab keeps a window manager from handling the map request until they are there. It cannot
 // stall FLTK, whose show() only asks the server what the server answers itself (the screens,
 // the window manager's check window) and waits for no event.
-void CreateWithClassAndTitle(Fl_Window& window) {
+void CreateWithClassAndTitle(Fl_Window& window, const backend::WindowClass& window_class) {
   if (!fl_display) fl_open_display();
   x11::ServerGrab grab(fl_display);
   window.Fl_Window::show();
-  SetApplicationClass(window);
+  SetApplicationClass(window, window_class);
   // FLTK gives WM_NAME the UTF-8 bytes as they are; the title in the encodings each property has.
   x11::SetWindowTitle(fl_display, fl_xid(&window), window.label());
 }
 
-// The application's icon for the title bar and the task list (_NET_WM_ICON), drawn at the
-// sizes window managers pick from. FLTK copies the images.
-constexpr int kWindowIconSizes[] = {16, 32, 48};
-
-void SetApplicationIcon(Fl_Window& window) {
+// The application's icon for the title bar and the task list (_NET_WM_ICON), at the sizes the
+// application gives. FLTK copies the images.
+void SetApplicationIcon(Fl_Window& window, const std::vector<backend::IconImage>& icon) {
   constexpr int kRgbaDepth = 4;
-  std::vector<std::vector<uchar>> pixels;
+  if (icon.empty()) return;
   std::vector<std::unique_ptr<Fl_RGB_Image>> images;
   std::vector<const Fl_RGB_Image*> list;
-  for (int size : kWindowIconSizes) {
-    const leaf_art::Icon icon = leaf_art::DrawLeafIcon(size);
-    std::vector<uchar>& bytes = pixels.emplace_back();
-    for (const leaf_art::Rgba& p : icon.pixels)
-      bytes.insert(bytes.end(), {static_cast<uchar>(p.r), static_cast<uchar>(p.g),
-                                 static_cast<uchar>(p.b), static_cast<uchar>(p.a)});
-    images.push_back(std::make_unique<Fl_RGB_Image>(bytes.data(), size, size, kRgbaDepth));
+  for (const backend::IconImage& image : icon) {
+    images.push_back(
+        std::make_unique<Fl_RGB_Image>(image.rgba.data(), image.size, image.size, kRgbaDepth));
     list.push_back(images.back().get());
   }
   window.icons(list.data(), static_cast<int>(list.size()));
@@ -185,13 +178,14 @@ FltkMainWindow::FltkMainWindow(const backend::FormParams& params,
     : Fl_Window(placement.x, placement.y, placement.width, placement.height),
       form_color_(form_color),
       extent_width_(params.auto_scroll ? params.scroll_width : 0),
-      extent_height_(params.auto_scroll ? params.scroll_height : 0) {
+      extent_height_(params.auto_scroll ? params.scroll_height : 0),
+      window_class_(params.window_class) {
   copy_label(params.caption.c_str());
   color(form_color);
   box(FL_FLAT_BOX);
   force_position(1);
   callback(OnCloseRequest);
-  SetApplicationIcon(*this);
+  SetApplicationIcon(*this, params.icon);
   // Sizeable down to nothing; the scroll bars keep the button reachable.
   size_range(kSmallestSize, kSmallestSize);
   // Children belong to the window (FLTK deletes a group's children with it).
@@ -309,7 +303,7 @@ void FltkMainWindow::show() {
   if (shown())
     Fl_Window::show();  // raises it
   else
-    CreateWithClassAndTitle(*this);
+    CreateWithClassAndTitle(*this, window_class_);
   KeepContentsOnResize(*this);
   if (button_) button_->take_focus();
 }

@@ -73,6 +73,7 @@ class FltkMainWindow : public Fl_Window {
   Fl_Color form_color_;
   int extent_width_;
   int extent_height_;
+  backend::WindowClass window_class_;
   ClientArea* client_;
   Fl_Scrollbar* vertical_;
   Fl_Scrollbar* horizontal_;

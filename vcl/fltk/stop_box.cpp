@@ -82,7 +82,8 @@ void CloseBox(Fl_Widget*, void* box) { static_cast<Fl_Window*>(box)->hide(); }
 
 }  // namespace
 
-void RunStopBox(const std::string& caption, const std::string& text) {
+void RunStopBox(const std::string& caption, const std::string& text,
+                const backend::WindowClass& window_class) {
   fl_font(kTextFont, kTextSize);
   // Lines longer than the widest allowed wrap; the measure gives the width the lines take.
   int text_w = kMaxTextWidth, text_h = 0;
@@ -112,7 +113,7 @@ void RunStopBox(const std::string& caption, const std::string& text) {
     if (!fl_display) fl_open_display();
     x11::ServerGrab grab(fl_display);
     box.show();
-    SetApplicationClass(box);
+    SetApplicationClass(box, window_class);
     x11::SetWindowTitle(fl_display, fl_xid(&box), caption);
   }
   ok->take_focus();

@@ -2,8 +2,9 @@
 //
 // What it implements, and where it differs from the FLTK and Win32 backends:
 // - Forms: an OffscreenWindow per form, its client area the outer size less the classic frame
-//   (kFrameWidth x kFrameHeight); buttons are only areas drawing keeps off, and Show records
-//   the show command instead of showing anything.
+//   (kClassicFrameWidth x kClassicFrameHeight); buttons are only areas drawing keeps off, and
+//   Show records the show command instead of showing anything. The application's names and
+//   icon are not used.
 // - The message loop plays the clicks queued by QueueClick and returns when none is left; there
 //   is no close box, the loop's end stands for the window being closed.
 // - Stop boxes are recorded (StopBoxes), never shown, and return at once.
@@ -45,7 +46,8 @@ State& state() {
 class OffscreenForm : public backend::NativeForm {
  public:
   explicit OffscreenForm(const backend::FormParams& params)
-      : window_(params.width - kFrameWidth, params.height - kFrameHeight, params.color) {
+      : window_(params.width - kClassicFrameWidth, params.height - kClassicFrameHeight,
+                params.color) {
     state().window = &window_;
     state().buttons.clear();
   }
@@ -107,7 +109,7 @@ void RunMessageLoop() {
   }
 }
 
-void ShowStopBox(const std::string& caption, const std::string& text) {
+void ShowStopBox(const std::string& caption, const std::string& text, const WindowClass&) {
   state().boxes.push_back(offscreen::StopBox{caption, text});
 }
 

@@ -10,10 +10,6 @@
 
 namespace offscreen {
 
-// The frame and caption the classic window metrics take from a window's outer size.
-inline constexpr int kFrameWidth = 8;
-inline constexpr int kFrameHeight = 27;
-
 struct StopBox {
   std::string caption;
   std::string text;

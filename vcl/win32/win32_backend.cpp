@@ -12,6 +12,8 @@
 //   screen to ask.
 // - Palette displays get the picture averaged by the system (HALFTONE) onto its palette.
 // - The stop box is the system's message box, owned by the main window while it lives.
+// - The icon is the program's own resource (resource_ids.h): the window class and the icon the
+//   application gives are not used.
 // - The runtime set-up puts the x87 unit in extended precision (vcl/fpu.h); the program's
 //   memory comes from a heap of its own (program_heap.cpp).
 // - The message loop runs until WM_QUIT, which closing the main window posts.
@@ -41,7 +43,7 @@ void RunMessageLoop() {
   }
 }
 
-void ShowStopBox(const std::string& caption, const std::string& text) {
+void ShowStopBox(const std::string& caption, const std::string& text, const WindowClass&) {
   const std::wstring wide_caption = win32::Widen(caption);
   const std::wstring wide_text = win32::Widen(text);
   // Owned by the main window, the box disables it while it is up and gives it back the focus.

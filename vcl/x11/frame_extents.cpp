@@ -7,14 +7,12 @@
 #include <chrono>
 #include <memory>
 
+#include "vcl/backend.h"
+
 namespace x11 {
 
 namespace {
 
-// What a sizeable window's frame and caption take from its outer size with the classic metrics:
-// a 4-pixel border all round and a 19-pixel caption.
-constexpr int kClassicFrameWidth = 8;
-constexpr int kClassicFrameHeight = 27;
 constexpr int kSmallestSize = 1;
 constexpr int kAtom32 = 32;
 constexpr long kExtentCount = 4;  // left, right, top, bottom

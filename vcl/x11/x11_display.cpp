@@ -1,5 +1,6 @@
 #include "vcl/x11/x11_display.h"
 
+#include <errno.h>
 #include <sys/select.h>
 
 #include <charconv>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "vcl/backend.h"
+#include "vcl/messages.h"
 
 namespace x11 {
 
@@ -19,15 +21,28 @@ constexpr int kExitNoDisplay = 1;
 constexpr double kMillimetresPerInch = 25.4;
 constexpr std::string_view kXftDpi = "Xft.dpi:";
 
+// A message on the standard error after the program's name, as it was started.
+void Say(std::string_view text) {
+  std::fprintf(stderr, "%s: %.*s\n", program_invocation_short_name, static_cast<int>(text.size()),
+               text.data());
+}
+
 int OnDisplayLost(Display*) {
-  std::fputs("quenla: the connection to the X display was lost\n", stderr);
+  Say(msg::kDisplayLost);
   // No clean-up: every destructor would talk to the dead display.
   std::_Exit(kExitDisplayLost);
 }
 
-[[noreturn]] void ExitWithoutDisplay(const std::string& reason) {
-  std::fprintf(stderr, "quenla: %s\n", reason.c_str());
+[[noreturn]] void ExitWithoutDisplay(std::string_view reason) {
+  Say(reason);
   std::exit(kExitNoDisplay);
+}
+
+// Replaces the first "%d" of `pattern` by `value`.
+std::string WithNumber(std::string pattern, int value) {
+  if (auto at = pattern.find("%d"); at != std::string::npos)
+    pattern.replace(at, 2, std::to_string(value));
+  return pattern;
 }
 
 }  // namespace
@@ -37,9 +52,9 @@ Display* OpenDisplayOrExit() {
   const std::string shown = name && *name ? name : "";
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
-    if (!name) ExitWithoutDisplay("cannot open display (DISPLAY is not set)");
-    if (shown.empty()) ExitWithoutDisplay("cannot open display (DISPLAY is empty)");
-    ExitWithoutDisplay("cannot open display " + shown);
+    if (!name) ExitWithoutDisplay(msg::kDisplayNotSet);
+    if (shown.empty()) ExitWithoutDisplay(msg::kDisplayEmpty);
+    ExitWithoutDisplay(FormatMessageText(msg::kCannotOpenDisplay, shown));
   }
   // The lowest free descriptor went to the connection: one this high means every one below
   // FD_SETSIZE was already open when the program started. Closing descriptors it was handed is
@@ -47,10 +62,10 @@ Display* OpenDisplayOrExit() {
   const int connection = ConnectionNumber(display);
   if (connection >= FD_SETSIZE) {
     XCloseDisplay(display);
-    ExitWithoutDisplay("cannot use display " + shown + ": its connection got file descriptor " +
-                       std::to_string(connection) + ", and only those below " +
-                       std::to_string(FD_SETSIZE) +
-                       " can be waited on (too many descriptors were inherited open)");
+    // The numbers first: the display's name, put in last, is not searched.
+    const std::string pattern =
+        WithNumber(WithNumber(std::string(msg::kDisplayDescriptorTooHigh), connection), FD_SETSIZE);
+    ExitWithoutDisplay(FormatMessageText(pattern, shown));
   }
   return display;
 }
