@@ -2,7 +2,39 @@
 # on a link cycle; and for every static library, a program that takes in the whole library and
 # links nothing but the library's own link interface is built with the rest, so a symbol that
 # none of the libraries it links defines fails the build instead of waiting for a program that
-# happens to link the right things after it.
+# happens to link the right things after it. The libraries of the layered folders, lowest first,
+# link only their own folder's and the folders' below: the class layer (vcl/, its backends
+# included) knows no animation and no application, the animation no application.
+set(QUENLA_LIBRARY_LAYERS vcl animation app)
+
+# The top folder of the source tree that LIBRARY is defined in ("vcl" for vcl/x11).
+function(_quenla_library_folder library out)
+  get_target_property(dir ${library} SOURCE_DIR)
+  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${dir})
+  string(REGEX REPLACE "/.*" "" folder "${relative}")
+  set(${out} "${folder}" PARENT_SCOPE)
+endfunction()
+
+# Fails when a library of a layered folder links a project library of a folder above its own,
+# or of a folder outside the layers (the bundled pictures' assets/, tests/).
+function(_quenla_check_layers library libraries)
+  _quenla_library_folder(${library} folder)
+  list(FIND QUENLA_LIBRARY_LAYERS "${folder}" layer)
+  if(layer EQUAL -1)
+    return()
+  endif()
+  _quenla_linked(${library} "${libraries}" linked)
+  foreach(next IN LISTS linked)
+    _quenla_library_folder(${next} next_folder)
+    list(FIND QUENLA_LIBRARY_LAYERS "${next_folder}" next_layer)
+    if(next_layer EQUAL -1 OR next_layer GREATER layer)
+      list(JOIN QUENLA_LIBRARY_LAYERS "/, " layers)
+      message(FATAL_ERROR "${library} (${folder}/) links ${next} (${next_folder}/): the "
+                          "libraries of ${folder}/ may link only those of "
+                          "${layers}/ up to ${folder}/")
+    endif()
+  endforeach()
+endfunction()
 
 # The static libraries named quenla_* in DIR and the folders below it.
 function(_quenla_static_libraries dir out)
@@ -61,6 +93,7 @@ function(quenla_check_library_tree)
   set_property(GLOBAL PROPERTY _QUENLA_WALKED)
   foreach(library IN LISTS libraries)
     _quenla_walk(${library} "${libraries}" "")
+    _quenla_check_layers(${library} "${libraries}")
   endforeach()
 
   set(stub ${PROJECT_BINARY_DIR}/library_links_main.cpp)
