@@ -55,17 +55,20 @@ void CreateWithClassAndTitle(Fl_Window& window, const backend::WindowClass& wind
 }
 
 // The application's icon for the title bar and the task list (_NET_WM_ICON), at the sizes the
-// application gives. FLTK copies the images.
+// application gives; an image whose bytes do not make its square is left out. FLTK copies the
+// images.
 void SetApplicationIcon(Fl_Window& window, const std::vector<backend::IconImage>& icon) {
   constexpr int kRgbaDepth = 4;
-  if (icon.empty()) return;
   std::vector<std::unique_ptr<Fl_RGB_Image>> images;
   std::vector<const Fl_RGB_Image*> list;
   for (const backend::IconImage& image : icon) {
+    const auto side = static_cast<std::size_t>(image.size);
+    if (image.size <= 0 || image.rgba.size() != side * side * kRgbaDepth) continue;
     images.push_back(
         std::make_unique<Fl_RGB_Image>(image.rgba.data(), image.size, image.size, kRgbaDepth));
     list.push_back(images.back().get());
   }
+  if (list.empty()) return;
   window.icons(list.data(), static_cast<int>(list.size()));
 }
 
