@@ -3,11 +3,12 @@
 // What it implements, and where it differs from the FLTK and Win32 backends:
 // - Forms: an OffscreenWindow per form, its client area the outer size less the classic frame
 //   (kClassicFrameWidth x kClassicFrameHeight); buttons are only areas drawing keeps off, and
-//   Show records the show command instead of showing anything. The application's names and
-//   icon are not used.
+//   Show records the show command instead of showing anything. The form's parameters, the
+//   application's window class and icon among them, are recorded (LatestFormParams), not used.
 // - The message loop plays the clicks queued by QueueClick and returns when none is left; there
 //   is no close box, the loop's end stands for the window being closed.
-// - Stop boxes are recorded (StopBoxes), never shown, and return at once.
+// - Stop boxes are recorded (StopBoxes), with the window class they were given, never shown,
+//   and return at once.
 // - The screen, the executable's path and the start-up show command are whatever a test sets:
 //   kDesignPixelsPerInch, kDesignTextHeight, a fixed path and kShowNormal until then. Fonts are
 //   never looked up.
@@ -28,6 +29,7 @@ namespace {
 // Everything the backend keeps between calls.
 struct State {
   OffscreenWindow* window = nullptr;
+  backend::FormParams form_params;
   std::vector<std::function<void()>> buttons;
   std::vector<StopBox> boxes;
   std::deque<int> clicks;  // button indexes
@@ -49,6 +51,7 @@ class OffscreenForm : public backend::NativeForm {
       : window_(params.width - kClassicFrameWidth, params.height - kClassicFrameHeight,
                 params.color) {
     state().window = &window_;
+    state().form_params = params;
     state().buttons.clear();
   }
   ~OffscreenForm() override {
@@ -71,6 +74,7 @@ class OffscreenForm : public backend::NativeForm {
 }  // namespace
 
 OffscreenWindow* LatestFormWindow() { return state().window; }
+const backend::FormParams& LatestFormParams() { return state().form_params; }
 const std::vector<StopBox>& StopBoxes() { return state().boxes; }
 int ShownCommand() { return state().shown; }
 void QueueClick(int button_index) { state().clicks.push_back(button_index); }
@@ -109,8 +113,9 @@ void RunMessageLoop() {
   }
 }
 
-void ShowStopBox(const std::string& caption, const std::string& text, const WindowClass&) {
-  state().boxes.push_back(offscreen::StopBox{caption, text});
+void ShowStopBox(const std::string& caption, const std::string& text,
+                 const WindowClass& window_class) {
+  state().boxes.push_back(offscreen::StopBox{caption, text, window_class});
 }
 
 std::string ExecutablePath() { return state().executable; }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "vcl/backend.h"
 #include "vcl/offscreen/offscreen_window.h"
 
 namespace offscreen {
@@ -13,11 +14,15 @@ namespace offscreen {
 struct StopBox {
   std::string caption;
   std::string text;
+  backend::WindowClass window_class;
 };
 
 // The in-memory window (the client area) of the most recently created form; nullptr before one
 // exists.
 OffscreenWindow* LatestFormWindow();
+// The parameters the most recent form was created with since the last Reset (default ones
+// until then).
+const backend::FormParams& LatestFormParams();
 // Every stop box shown since the last Reset, in order.
 const std::vector<StopBox>& StopBoxes();
 // The show command the main window was last shown with; 0 before it is shown.
