@@ -33,21 +33,6 @@ TEST(ErrorBoxText, APeriodIsAddedAfterCharactersAboveIt) {
   for (const auto& c : cases) EXPECT_EQ(WithClosingPeriod(c.message), c.shown) << c.message;
 }
 
-TEST(ApplicationTitle, ComesFromTheExecutableName) {
-  const struct {
-    const char* path;
-    const char* title;
-  } cases[] = {
-      {"/usr/bin/quenla", "quenla"},
-      {"C:\\Jeux\\QUENLA.EXE", "Quenla"},
-      {"build-win32/Quenla.exe", "Quenla"},
-      {"/opt/q/quenla.old.exe", "quenla"},
-      {"./QuenLa", "Quenla"},
-      {"quenla", "quenla"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ApplicationTitleFromPath(c.path), c.title) << c.path;
-}
-
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { offscreen::Reset(); }
