@@ -1,3 +1,4 @@
+// The pictures the reader's tests start from (bmp_fixtures.h).
 #include "tests/support/bmp_fixtures.h"
 
 #include <utility>
