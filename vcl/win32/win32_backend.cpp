@@ -45,7 +45,7 @@ void ShowStopBox(const std::string& caption, const std::string& text) {
   const std::wstring wide_caption = win32::Widen(caption);
   const std::wstring wide_text = win32::Widen(text);
   // Owned by the main window, the box disables it while it is up and gives it back the focus.
-  const HWND main_window = win32::State().main_window;
+  const HWND main_window = win32::state().main_window;
   const HWND owner = (main_window != nullptr && ::IsWindow(main_window)) ? main_window : nullptr;
   ::MessageBoxW(owner, wide_text.c_str(), wide_caption.c_str(), MB_OK | MB_ICONSTOP);
 }
