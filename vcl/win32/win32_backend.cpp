@@ -1,20 +1,22 @@
 // The window services of vcl/backend.h on the Win32 API.
 //
 // What it implements, and where it differs from the FLTK and off-screen backends:
+// - Runtime: rounding to nearest, the x87 unit in extended precision (vcl/fpu.h); the
+//   program's memory comes from a heap of its own (program_heap.cpp).
 // - Forms: a Win32MainWindow, a top-level window of a class registered per form colour, with
-//   real push buttons and the system's scroll bars. Frames go to the client area through a
-//   win32::WindowSurface (a DIB section copied 1:1).
+//   real push buttons and the system's scroll bars.
+// - Surface: frames go to the client area through a win32::WindowSurface (a DIB section copied
+//   1:1). Palette displays get the picture averaged by the system (HALFTONE) onto its palette.
 // - Colours: system colours (clBtnFace...) are the system's own, asked at drawing time.
 // - Fonts: the layout's font by name, charset and height (CreateFontW), the same for the
 //   buttons and for measuring text.
-// - The start-up show command is the one the process was started with (STARTUPINFO).
-// - The screen density is the screen's LOGPIXELSY, kDesignPixelsPerInch when there is no
-//   screen to ask.
-// - Palette displays get the picture averaged by the system (HALFTONE) onto its palette.
-// - The stop box is the system's message box, owned by the main window while it lives.
-// - The runtime set-up puts the x87 unit in extended precision (vcl/fpu.h); the program's
-//   memory comes from a heap of its own (program_heap.cpp).
-// - The message loop runs until WM_QUIT, which closing the main window posts.
+// - Screen density: the screen's LOGPIXELSY, kDesignPixelsPerInch when there is no screen to
+//   ask.
+// - Start-up show command: the one the process was started with (STARTUPINFO).
+// - Executable path: the module's file name (GetModuleFileNameW), from UTF-16 to UTF-8.
+// - Stop box: the system's message box, owned by the main window while it lives.
+// - Display: the system's; nothing to open.
+// - Message loop: runs until WM_QUIT, which closing the main window posts.
 #include <string>
 
 #include "vcl/backend.h"
