@@ -82,6 +82,8 @@ TEST(BitmapTruncation, IndexedRowsMissingAreBlackNotEntryZero) {
   ExpectSamplingMatchesPixel(picture);
 }
 
+// ---- How much of the source is read ----
+
 constexpr std::uint64_t kGigabytes = std::uint64_t{4} << 30;
 // What the run-length reader may take past the end of its data: one chunk.
 constexpr std::uint64_t kRunLengthChunk = std::uint64_t{64} << 10;
