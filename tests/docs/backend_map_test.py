@@ -86,9 +86,11 @@ def guide_keys(guide):
 
 
 def opening_keys(source):
-    """The keys of the list that opens a backend's main file, before its first include."""
+    """The keys of the list that opens a backend's main file, before its first include: each
+    item's words up to its colon, or the whole item where it has no key."""
     opening = source[: source.index("#include")]
-    return re.findall(r"^// - ([A-Z][\w -]*):", opening, re.M)
+    items = re.findall(r"^// - (.*)", opening, re.M)
+    return [re.match(r"([A-Z][\w -]*):|(.*)", item).group(1) or item for item in items]
 
 
 def check(source_dir):
