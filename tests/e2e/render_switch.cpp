@@ -27,8 +27,6 @@ namespace {
 
 constexpr int kClientWidth = designed_window::kClientWidth;
 constexpr int kClientHeight = designed_window::kClientHeight;
-constexpr TRect kButtonArea{designed_window::kButtonLeft, designed_window::kButtonTop,
-                            designed_window::kButtonRight, designed_window::kButtonBottom};
 constexpr int kPpmMaxValue = 255;
 constexpr int kNoMatch = 1;
 constexpr int kUsage = 2;
@@ -55,7 +53,7 @@ bool Shows(const offscreen::OffscreenWindow& window, const Ppm& actual) {
   if (actual.width != window.Width() || actual.height != window.Height()) return false;
   for (int y = 0; y < actual.height; ++y)
     for (int x = 0; x < actual.width; ++x) {
-      if (kButtonArea.Contains(x, y)) continue;
+      if (designed_window::kButtonArea.Contains(x, y)) continue;
       const unsigned char* p = &actual.rgb[(static_cast<std::size_t>(y) * actual.width + x) * 3];
       const Pixel32 seen = (Pixel32{p[0]} << 16) | (Pixel32{p[1]} << 8) | p[2];
       if (seen != window.At(x, y)) return false;
@@ -101,7 +99,7 @@ int main(int argc, char** argv) {
 
     // Everything up to frame k_first of the replaced sweep is common to every K.
     offscreen::OffscreenWindow prefix(kClientWidth, kClientHeight);
-    prefix.AddChild(kButtonArea);
+    prefix.AddChild(designed_window::kButtonArea);
     {
       TCanvas canvas(prefix);
       PaintBackground(canvas);

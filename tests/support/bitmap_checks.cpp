@@ -1,3 +1,4 @@
+// Checks shared by the picture reader's tests (bitmap_checks.h).
 #include "tests/support/bitmap_checks.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// A small BMP writer for test fixtures (bmp_writer.h).
 #include "tests/support/bmp_writer.h"
 
 #include <bit>

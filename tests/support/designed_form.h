@@ -9,10 +9,6 @@
 #include "tests/support/designed_window.h"
 #include "vcl/backend.h"
 
-inline constexpr TRect kDesignedButton{designed_window::kButtonLeft, designed_window::kButtonTop,
-                                       designed_window::kButtonRight,
-                                       designed_window::kButtonBottom};
-
 inline backend::FormParams DesignedForm() {
   backend::FormParams params;
   params.caption = designed_window::kCaption;
@@ -22,8 +18,8 @@ inline backend::FormParams DesignedForm() {
   params.height = designed_window::kOuterHeight;
   params.color = clBtnFace;
   params.auto_scroll = true;
-  params.scroll_width = kDesignedButton.Right;
-  params.scroll_height = kDesignedButton.Bottom;
+  params.scroll_width = designed_window::kButtonArea.Right;
+  params.scroll_height = designed_window::kButtonArea.Bottom;
   return params;
 }
 
@@ -33,7 +29,8 @@ inline std::unique_ptr<backend::NativeForm> ShowDesignedForm() {
   constexpr auto kSettle = std::chrono::milliseconds(500);
   backend::InitializeRuntime();
   std::unique_ptr<backend::NativeForm> form = backend::CreateForm(DesignedForm());
-  form->AddButton(backend::ButtonParams{"Start with Ti", kDesignedButton, TFont{}}, [] {});
+  form->AddButton(backend::ButtonParams{"Start with Ti", designed_window::kButtonArea, TFont{}},
+                  [] {});
   form->Show(backend::kShowNormal);
   std::this_thread::sleep_for(kSettle);
   return form;

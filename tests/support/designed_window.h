@@ -5,6 +5,8 @@
 // plain literal on a line of its own.
 #pragma once
 
+#include "vcl/types.h"
+
 namespace designed_window {
 
 inline constexpr char kCaption[] = "Quenla et une feuille dans le vent";
@@ -21,5 +23,7 @@ inline constexpr int kButtonLeft = 24;
 inline constexpr int kButtonTop = 24;
 inline constexpr int kButtonRight = 113;
 inline constexpr int kButtonBottom = 65;
+// The same as one rectangle, what the C++ tools and tests use (the Python ones skip this line).
+inline constexpr TRect kButtonArea{kButtonLeft, kButtonTop, kButtonRight, kButtonBottom};
 
 }  // namespace designed_window

@@ -1,3 +1,4 @@
+// A fresh current folder for each test (temp_dir.h).
 #include "tests/support/temp_dir.h"
 
 #include <atomic>

@@ -21,8 +21,6 @@ namespace {
 
 using designed_window::kClientHeight;
 using designed_window::kClientWidth;
-constexpr TRect kButtonArea{designed_window::kButtonLeft, designed_window::kButtonTop,
-                            designed_window::kButtonRight, designed_window::kButtonBottom};
 constexpr int kUsage = 2;
 constexpr int kRunStopped = 3;
 
@@ -63,7 +61,7 @@ int main(int argc, char** argv) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   FrameDumper window(folder, every);
-  window.AddChild(kButtonArea);
+  window.AddChild(designed_window::kButtonArea);
   int status = EXIT_SUCCESS;
   {
     TCanvas canvas(window);

@@ -19,8 +19,6 @@ namespace {
 
 constexpr int kClientWidth = designed_window::kClientWidth;
 constexpr int kClientHeight = designed_window::kClientHeight;
-constexpr TRect kButtonArea{designed_window::kButtonLeft, designed_window::kButtonTop,
-                            designed_window::kButtonRight, designed_window::kButtonBottom};
 constexpr int kRunStopped = 3;
 
 }  // namespace
@@ -33,7 +31,7 @@ int main(int argc, char** argv) {
   const int width = argc == 4 ? std::atoi(argv[2]) : kClientWidth;
   const int height = argc == 4 ? std::atoi(argv[3]) : kClientHeight;
   offscreen::OffscreenWindow window(width, height);
-  window.AddChild(kButtonArea);
+  window.AddChild(designed_window::kButtonArea);
   int status = 0;
   {
     TCanvas canvas(window);

@@ -1,27 +1,30 @@
 // The window services of vcl/backend.h on FLTK, with the frames drawn through vcl/x11.
 //
 // What it implements, and where it differs from the Win32 and off-screen backends:
+// - Runtime: rounding to nearest, and the x87 unit (where there is one) in extended precision
+//   (vcl/fpu.h), as on Windows.
 // - Forms: an FltkMainWindow (a top-level window, its client area a child window of its own,
 //   scroll bars beside it), placed so that the window manager's frame, when it reports one,
-//   lands where the layout puts the outer frame. Frames go straight to the client area through
-//   an x11::WindowSurface (MIT-SHM where the display offers it).
+//   lands where the layout puts the outer frame. Every top-level window, the stop box too, has
+//   the window class the application gives (application_class.h); the main window
+//   has the icon it gives.
+// - Surface: frames go straight to the client area through an x11::WindowSurface (MIT-SHM where
+//   the display offers it). Palette displays draw through a colour cube allocated in the default
+//   colour map; monochrome ones in black and white.
 // - Colours: clBtnFace is kButtonFaceColor, fixed, where Windows asks the system; clWindowText
 //   is black.
 // - Fonts: every layout font is drawn in FLTK's sans serif face at the layout's pixel height;
 //   the face's name is not looked up.
-// - The start-up show command is always kShowNormal: a Linux program is started with none.
-//   A maximised start asks the window manager (_NET_WM_STATE) once the window is shown.
-// - The screen density is the desktop's Xft.dpi, else the screen's size in millimetres.
-// - Palette displays draw through a colour cube allocated in the default colour map;
-//   monochrome ones in black and white (x11::WindowSurface).
-// - The stop box is drawn by the backend itself (stop_box.h): FLTK has no system one.
-// - The display is opened by the backend, not by FLTK: a display that cannot be opened, or a
+// - Screen density: the desktop's Xft.dpi, else the screen's size in millimetres.
+// - Start-up show command: always kShowNormal, a Linux program is started with none. A
+//   maximised start asks the window manager (_NET_WM_STATE) once the window is shown.
+// - Executable path: /proc/self/exe, from the locale's encoding to UTF-8 (vcl/posix).
+// - Stop box: drawn by the backend itself (stop_box.h): FLTK has no system one.
+// - Display: opened by the backend, not by FLTK: a display that cannot be opened, or a
 //   connection past what FLTK's select(2) can wait on, ends the start with a line naming the
 //   display and exit code 1 (x11::OpenDisplayOrExit). A lost display connection ends the process
 //   at once (x11::ExitWhenDisplayIsLost).
-// - Every top-level window, the stop box too, has the window class the application gives
-//   (application_class.h); the main window has the icon it gives.
-// - The message loop runs until the main window is hidden; a held key comes as presses alone
+// - Message loop: runs until the main window is hidden; a held key comes as presses alone
 //   (detectable auto-repeat), so a button clicks once per press.
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>

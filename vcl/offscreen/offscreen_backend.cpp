@@ -1,20 +1,22 @@
 // The window services of vcl/backend.h in memory, for tests and benchmarks without a display.
 //
 // What it implements, and where it differs from the FLTK and Win32 backends:
+// - Runtime: no set-up: the tests run with the floating-point unit as their process has it.
 // - Forms: an OffscreenWindow per form, its client area the outer size less the classic frame
 //   (kClassicFrameWidth x kClassicFrameHeight); buttons are only areas drawing keeps off, and
 //   Show records the show command instead of showing anything. The form's parameters, the
 //   application's window class and icon among them, are recorded (LatestFormParams), not used.
-// - The message loop plays the clicks queued by QueueClick and returns when none is left; there
-//   is no close box, the loop's end stands for the window being closed.
-// - Stop boxes are recorded (StopBoxes), with the window class they were given, never shown,
-//   and return at once.
-// - The screen, the executable's path and the start-up show command are whatever a test sets:
-//   kDesignPixelsPerInch, kDesignTextHeight, a fixed path and kShowNormal until then. Fonts are
-//   never looked up.
-// - The display is 32 bits deep unless a test makes its OffscreenWindow a palette display;
-//   clBtnFace is kButtonFaceColor.
-// - No runtime set-up: the tests run with the floating-point unit as their process has it.
+// - Surface: the OffscreenWindow itself, 32 bits deep unless a test makes it a palette display.
+// - Colours: clBtnFace is kButtonFaceColor.
+// - Fonts: never looked up: text measures kDesignTextHeight until a test sets the screen.
+// - Screen density: kDesignPixelsPerInch until a test sets the screen.
+// - Start-up show command: kShowNormal until a test sets another.
+// - Executable path: a fixed path until a test sets another.
+// - Stop box: recorded (StopBoxes), with the window class it was given, never shown, and
+//   returns at once.
+// - Display: none.
+// - Message loop: plays the clicks queued by QueueClick and returns when none is left; there is
+//   no close box, the loop's end stands for the window being closed.
 #include "vcl/offscreen/offscreen_backend.h"
 
 #include <deque>

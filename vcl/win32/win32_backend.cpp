@@ -1,22 +1,23 @@
 // The window services of vcl/backend.h on the Win32 API.
 //
 // What it implements, and where it differs from the FLTK and off-screen backends:
+// - Runtime: rounding to nearest, the x87 unit in extended precision (vcl/fpu.h); the
+//   program's memory comes from a heap of its own (program_heap.cpp).
 // - Forms: a Win32MainWindow, a top-level window of a class registered per form colour, with
-//   real push buttons and the system's scroll bars. Frames go to the client area through a
-//   win32::WindowSurface (a DIB section copied 1:1).
+//   real push buttons and the system's scroll bars. The icon is the program's own resource
+//   (resource_ids.h): the window class and the icon the application gives are not used.
+// - Surface: frames go to the client area through a win32::WindowSurface (a DIB section copied
+//   1:1). Palette displays get the picture averaged by the system (HALFTONE) onto its palette.
 // - Colours: system colours (clBtnFace...) are the system's own, asked at drawing time.
 // - Fonts: the layout's font by name, charset and height (CreateFontW), the same for the
 //   buttons and for measuring text.
-// - The start-up show command is the one the process was started with (STARTUPINFO).
-// - The screen density is the screen's LOGPIXELSY, kDesignPixelsPerInch when there is no
-//   screen to ask.
-// - Palette displays get the picture averaged by the system (HALFTONE) onto its palette.
-// - The stop box is the system's message box, owned by the main window while it lives.
-// - The icon is the program's own resource (resource_ids.h): the window class and the icon the
-//   application gives are not used.
-// - The runtime set-up puts the x87 unit in extended precision (vcl/fpu.h); the program's
-//   memory comes from a heap of its own (program_heap.cpp).
-// - The message loop runs until WM_QUIT, which closing the main window posts.
+// - Screen density: the screen's LOGPIXELSY, kDesignPixelsPerInch when there is no screen to
+//   ask.
+// - Start-up show command: the one the process was started with (STARTUPINFO).
+// - Executable path: the module's file name (GetModuleFileNameW), from UTF-16 to UTF-8.
+// - Stop box: the system's message box, owned by the main window while it lives.
+// - Display: the system's; nothing to open.
+// - Message loop: runs until WM_QUIT, which closing the main window posts.
 #include <string>
 
 #include "vcl/backend.h"
@@ -47,7 +48,7 @@ void ShowStopBox(const std::string& caption, const std::string& text, const Wind
   const std::wstring wide_caption = win32::Widen(caption);
   const std::wstring wide_text = win32::Widen(text);
   // Owned by the main window, the box disables it while it is up and gives it back the focus.
-  const HWND main_window = win32::State().main_window;
+  const HWND main_window = win32::state().main_window;
   const HWND owner = (main_window != nullptr && ::IsWindow(main_window)) ? main_window : nullptr;
   ::MessageBoxW(owner, wide_text.c_str(), wide_caption.c_str(), MB_OK | MB_ICONSTOP);
 }

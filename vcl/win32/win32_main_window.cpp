@@ -36,7 +36,7 @@ HICON ApplicationIcon() {
 
 // One window class per form colour, registered on first use and kept for the process.
 const wchar_t* FormClassFor(TColor color, WNDPROC procedure) {
-  std::vector<std::pair<TColor, std::wstring>>& registered = State().form_classes;
+  std::vector<std::pair<TColor, std::wstring>>& registered = state().form_classes;
   for (const auto& [c, name] : registered)
     if (c == color) return name.c_str();
   std::wstring name = L"QuenlaForm" + std::to_wstring(color);
@@ -62,9 +62,9 @@ bool AnyModifierDown() {
 
 }  // namespace
 
-BackendState& State() {
-  static BackendState state;
-  return state;
+State& state() {
+  static State s;
+  return s;
 }
 
 GdiObject<HFONT> Win32MainWindow::CreateLayoutFont(const TFont& font) {
@@ -86,11 +86,11 @@ Win32MainWindow::Win32MainWindow(const backend::FormParams& params)
   if (created == nullptr) ThrowOutOfResources(::GetLastError());
   window_ = created;
   surface_ = std::make_unique<WindowSurface>(window_);
-  if (State().main_window == nullptr) State().main_window = window_;
+  if (state().main_window == nullptr) state().main_window = window_;
 }
 
 Win32MainWindow::~Win32MainWindow() {
-  if (State().main_window == window_) State().main_window = nullptr;
+  if (state().main_window == window_) state().main_window = nullptr;
   surface_.reset();
   if (window_ != nullptr && ::IsWindow(window_)) {
     ::ShowWindow(window_, SW_HIDE);
@@ -121,7 +121,7 @@ void Win32MainWindow::AddButton(const backend::ButtonParams& params,
   // Enter is no push button's key of its own: a subclass gives it the click.
   const auto previous = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
       button.handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32MainWindow::ButtonProc)));
-  if (State().button_class_proc == nullptr) State().button_class_proc = previous;
+  if (state().button_class_proc == nullptr) state().button_class_proc = previous;
   buttons_.push_back(std::move(button));
   UpdateScrollBars();
 }
@@ -161,7 +161,7 @@ LRESULT CALLBACK Win32MainWindow::ButtonProc(HWND button, UINT message, WPARAM w
   }
   // The Enter character that follows the key press has nothing more to do.
   if (message == WM_CHAR && w == L'\r') return 0;
-  return ::CallWindowProcW(State().button_class_proc, button, message, w, l);
+  return ::CallWindowProcW(state().button_class_proc, button, message, w, l);
 }
 
 LRESULT Win32MainWindow::OnMessage(UINT message, WPARAM w, LPARAM l) {

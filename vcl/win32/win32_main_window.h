@@ -18,14 +18,16 @@
 namespace win32 {
 
 // Everything the backend keeps for the process beyond its windows: Win32 gives a window
-// procedure nothing of ours but the window's own data.
-struct BackendState {
+// procedure nothing of ours but the window's own data. The one instance is state(),
+// defined beside the window that uses it (win32_main_window.cpp) rather than in
+// win32_backend.cpp: the window tests link quenla_win32 beside another backend's functions.
+struct State {
   HWND main_window = nullptr;  // the first form's window while it lives: the stop box's owner
   WNDPROC button_class_proc = nullptr;  // the BUTTON class's own, beneath the buttons' subclass
   // The form classes registered so far, one per form colour, kept for the process.
   std::vector<std::pair<TColor, std::wstring>> form_classes;
 };
-BackendState& State();
+State& state();
 
 class Win32MainWindow : public backend::NativeForm {
  public:

@@ -1,52 +1,14 @@
+// The main window as the application builds it: the form's layout bound to its button, a
+// failed run then a whole one, the layout at another screen density, the start commands.
 #include <gtest/gtest.h>
 
 #include "app/unit1.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/designed_window.h"
 #include "tests/support/temp_dir.h"
-#include "vcl/messages.h"
 #include "vcl/offscreen/offscreen_backend.h"
 
 namespace {
-
-TEST(ErrorBoxText, APeriodIsAddedAfterCharactersAboveIt) {
-  const struct {
-    const char* message;
-    const char* shown;
-  } cases[] = {
-      {"Impossible d'ouvrir le fichier quenla1f.bmp",
-       "Impossible d'ouvrir le fichier quenla1f.bmp."},
-      {"Image bitmap incorrecte", "Image bitmap incorrecte."},
-      {"Code 8", "Code 8."},
-      {"Quoi?", "Quoi?."},
-      {"Note:", "Note:."},
-      {"Fini.", "Fini."},
-      {"Stop!", "Stop!"},
-      {"(vu)", "(vu)"},
-      {"fin ", "fin "},
-      {"", ""},
-      {"-", "-"},
-      {"Erreur Win32.  Code : 8.\nEspace insuffisant pour traiter cette commande.",
-       "Erreur Win32.  Code : 8.\nEspace insuffisant pour traiter cette commande."},
-      {"fen\u00eatre", "fen\u00eatre."},
-  };
-  for (const auto& c : cases) EXPECT_EQ(WithClosingPeriod(c.message), c.shown) << c.message;
-}
-
-TEST(ApplicationTitle, ComesFromTheExecutableName) {
-  const struct {
-    const char* path;
-    const char* title;
-  } cases[] = {
-      {"/usr/bin/quenla", "quenla"},
-      {"C:\\Jeux\\QUENLA.EXE", "Quenla"},
-      {"build-win32/Quenla.exe", "Quenla"},
-      {"/opt/q/quenla.old.exe", "quenla"},
-      {"./QuenLa", "Quenla"},
-      {"quenla", "quenla"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ApplicationTitleFromPath(c.path), c.title) << c.path;
-}
 
 class MainWindowTest : public ::testing::Test {
  protected:

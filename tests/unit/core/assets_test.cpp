@@ -1,3 +1,5 @@
+// The bundled pictures: the committed files are what the drawing program draws, in the layout
+// the program reads, pixel for pixel, each leaf its colour; and the drawing's BMP writer.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The canvas on an off-screen window: rectangles, the stretch's sampling at every scale and cut,
+// palette displays, drawing in bands, child controls left uncovered, the drawing context held.
 #include "vcl/canvas.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The leaf's path: each frame's rectangle against an independent computation, at the edges of
+// rounding and sway.
 #include "animation/leaf_path.h"
 
 #include <gtest/gtest.h>

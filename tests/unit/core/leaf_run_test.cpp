@@ -1,3 +1,5 @@
+// Whole runs of the animation on an off-screen window: what they leave, the frames pushed in order,
+// the stops a missing picture or drawing context makes, a picture changed during a run.
 #include "animation/leaf_run.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +81,7 @@ class LeafRunTest : public ::testing::Test {
     int mismatches = 0;
     for (int y = 0; y < kClientHeight; ++y)
       for (int x = 0; x < kClientWidth; ++x)
-        if (!kDesignedButton.Contains(x, y) && window.At(x, y) != reference.At(x, y) &&
+        if (!designed_window::kButtonArea.Contains(x, y) && window.At(x, y) != reference.At(x, y) &&
             ++mismatches < 5)
           ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
     EXPECT_EQ(mismatches, 0);
@@ -91,7 +93,7 @@ class LeafRunTest : public ::testing::Test {
 
 TEST_F(LeafRunTest, AWholeRunLeavesTheBackgroundItsLinesAndTheTrailOfEveryFrame) {
   WritePictures();
-  window_.AddChild(kDesignedButton);
+  window_.AddChild(designed_window::kButtonArea);
   {
     TCanvas canvas(window_);
     PlayLeafRun(canvas, 0);

@@ -1,5 +1,5 @@
-// The application title, lower-cased by character in every locale and always UTF-8, whatever
-// the executable's name is made of.
+// The application title: taken from the executable's name, lower-cased by character in every
+// locale and always UTF-8, whatever that name is made of; and the lower-case table it uses.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,21 @@
 #include "vcl/unicode.h"
 
 namespace {
+
+TEST(ApplicationTitle, ComesFromTheExecutableName) {
+  const struct {
+    const char* path;
+    const char* title;
+  } cases[] = {
+      {"/usr/bin/quenla", "quenla"},
+      {"C:\\Jeux\\QUENLA.EXE", "Quenla"},
+      {"build-win32/Quenla.exe", "Quenla"},
+      {"/opt/q/quenla.old.exe", "quenla"},
+      {"./QuenLa", "Quenla"},
+      {"quenla", "quenla"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ApplicationTitleFromPath(c.path), c.title) << c.path;
+}
 
 TEST(ApplicationTitle, IsLowerCasedByCharacterAndAlwaysUtf8) {
   const struct {

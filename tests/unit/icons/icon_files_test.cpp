@@ -1,3 +1,5 @@
+// The icon files: each PNG and the ICO decoded independently (zlib) to the drawn pixels, the
+// largest compressed, the ICO's directory naming each size.
 #include "assets/icon_files.h"
 
 #include <gtest/gtest.h>

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr TRect kButton = kDesignedButton;
+constexpr TRect kButton = designed_window::kButtonArea;
 
 class Win32Window : public ::testing::Test {
  protected:

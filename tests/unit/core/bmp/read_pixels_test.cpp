@@ -1,23 +1,88 @@
 // How much of a picture's source the reader takes: the headers, then exactly the pixel data they
 // describe, whatever follows them, on every platform; memory it cannot have is the program's own
-// refusal.
+// refusal. And pixel data that stops short: the rows present show, the rest is black.
+#include "vcl/bmp/read_pixels.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/bitmap_checks.h"
+#include "tests/support/bmp_fixtures.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/temp_dir.h"
 #include "vcl/bitmap.h"
 #include "vcl/bmp/file_headers.h"
 #include "vcl/bmp/read_layout.h"
-#include "vcl/bmp/read_pixels.h"
 #include "vcl/bmp/run_lengths.h"
 #include "vcl/exception.h"
 #include "vcl/files/picture_file.h"
 
 namespace {
+
+// ---- Pixel data that stops short ----
+
+TEST(BitmapTruncation, RowsThatArePresentShowTheRestIsBlack) {
+  constexpr int kWidth = 3, kHeight = 4;
+  std::vector<TColor> pixels;
+  for (int i = 0; i < kWidth * kHeight; ++i)
+    pixels.push_back(RGB(10, static_cast<std::uint8_t>(20 * i + 5), 30));
+  constexpr std::size_t kHeaders = 14 + 40;
+  constexpr std::size_t kStride = 12;  // 9 bytes of pixels, 3 of padding
+
+  struct Case {
+    const char* what;
+    bool top_down;
+    std::size_t data_bytes;
+    int whole_rows;      // stored rows that show
+    int pixels_of_next;  // pixels of the next stored row that show
+  };
+  const Case cases[] = {
+      {"no pixel data", false, 0, 0, 0},
+      {"one row and a half, bottom-up", false, kStride + 7, 1, 2},
+      {"one row and a half, top-down", true, kStride + 7, 1, 2},
+      {"last row without its padding", false, 3 * kStride + 9, 4, 0},
+      {"one byte short of the last row", true, 3 * kStride + 8, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BmpFixture f;
+    f.width = kWidth;
+    f.height = c.top_down ? -kHeight : kHeight;
+    for (TColor p : pixels) f.pixels.push_back(ColorToPixel(p));
+    f.truncate_to = kHeaders + c.data_bytes;
+    const TBitmap picture = Loaded(WriteBmp(f));
+    ASSERT_EQ(picture.Height(), kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      const int stored = c.top_down ? y : kHeight - 1 - y;
+      for (int x = 0; x < kWidth; ++x) {
+        const bool shows =
+            stored < c.whole_rows || (stored == c.whole_rows && x < c.pixels_of_next);
+        EXPECT_EQ(picture.Pixel(x, y), shows ? pixels[y * kWidth + x] : clBlack) << x << "," << y;
+      }
+    }
+    ExpectSamplingMatchesPixel(picture);
+  }
+}
+
+TEST(BitmapTruncation, IndexedRowsMissingAreBlackNotEntryZero) {
+  BmpFixture f;
+  f.bits_per_pixel = 1;
+  f.palette = {RGB(1, 2, 3), RGB(4, 5, 6)};
+  f.width = 9;  // two bytes of pixels per row
+  f.height = -2;
+  f.pixels = std::vector<std::uint32_t>(18, 0);
+  f.truncate_to = 14 + 40 + 8 + 4 + 1;  // row 0 whole, row 1 with its first 8 pixels
+  const TBitmap picture = Loaded(WriteBmp(f));
+  EXPECT_EQ(picture.Pixel(8, 0), RGB(1, 2, 3));
+  EXPECT_EQ(picture.Pixel(7, 1), RGB(1, 2, 3));
+  EXPECT_EQ(picture.Pixel(8, 1), clBlack);
+  ExpectSamplingMatchesPixel(picture);
+}
+
+// ---- How much of the source is read ----
 
 constexpr std::uint64_t kGigabytes = std::uint64_t{4} << 30;
 // What the run-length reader may take past the end of its data: one chunk.
