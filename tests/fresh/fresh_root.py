@@ -42,6 +42,7 @@ MARKER = "/etc/quenla-fresh-root"
 ARCHIVE_VARIABLE = "QUENLA_FRESH_APT_ARCHIVE"
 DEFAULT_ARCHIVE = "/var/cache/quenla-fresh"
 ROOT_ARCHIVE = "var/cache/apt/archives"
+LOCAL_HOSTS = "127.0.0.1\tlocalhost\n::1\tlocalhost ip6-localhost ip6-loopback\n"
 PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 TAIL_LINES = 40
 # Another run holding the archive (a second tree's test, `make fresh-test`) is waited for, up to
@@ -53,10 +54,11 @@ HOST_TOOLS = ("mmdebstrap", "unshare", "ip", "mount", "file", "git")
 
 @dataclass
 class Step:
-    """A shell command run in the clone's folder, as root. `isolated`: in a network namespace of
-    its own, with no apt archive (it starts X servers or Wine, and needs no download)."""
+    """A shell command run in the clone's folder, as root. `offline`: in network and IPC
+    namespaces of its own, with no apt archive: a step that starts an X server or Wine, or only
+    looks at what the steps before it made."""
     command: str
-    isolated: bool = False
+    offline: bool = False
 
 
 @dataclass
@@ -69,7 +71,8 @@ class Command:
 def installed_start():
     """The installed command started on a virtual display: its window shown, then a whole run
     played (tests/install/installed_run.py, whose waits are bounded)."""
-    wm_class = "$(sed -n 's/^StartupWMClass=//p' /usr/share/applications/*.desktop)"
+    entry = "$(dpkg -L quenla | grep '^/usr/share/applications/.*[.]desktop$')"
+    wm_class = "$(sed -n 's/^StartupWMClass=//p' %s)" % entry
     return ("python3 tests/install/installed_run.py /usr/share/quenla \"%s\" / /usr/games/quenla"
             % wm_class)
 
@@ -80,19 +83,19 @@ def installed_start():
 COMMANDS = {
     # No display: one whole run on a virtual display, its screenshot the bundled run's pixels.
     "run": Command([Step("make build"),
-                    Step("make run", isolated=True),
+                    Step("make run", offline=True),
                     Step("python3 tests/fresh/check_run_shot.py build assets "
-                         "\"$QUENLA_BUNDLED_RUN_SHA256\"")]),
+                         "\"$QUENLA_BUNDLED_RUN_SHA256\"", offline=True)]),
     "deb": Command([Step("make deb"),
                     Step("set -- build/quenla_*_amd64.deb && [ $# = 1 ] && [ -f \"$1\" ] && "
                          "apt-get install -y -q \"./$1\""),
-                    Step(installed_start(), isolated=True)]),
+                    Step(installed_start(), offline=True)]),
     "installer": Command([Step("make installer")],
                          made=[("build-win32/quenla-*-setup.exe", "Nullsoft Installer")]),
     "arm64": Command([Step("make arm64")], made=[("build-arm64/quenla", "ARM aarch64")]),
     # The whole suite: its packages with the network, then its tests without (the fresh test in
     # it skips: it runs in a fresh root).
-    "test": Command([Step("make deps"), Step("make test", isolated=True)]),
+    "test": Command([Step("make deps"), Step("make test", offline=True)]),
 }
 
 # What names a missing package in a stopped step's output.
@@ -227,24 +230,24 @@ class LentArchive:
         self.lock.close()
 
 
-def in_namespaces(isolated):
-    """The unshare prefix of a step: its own mount and PID namespaces, and for an isolated one
+def in_namespaces(offline):
+    """The unshare prefix of a step: its own mount and PID namespaces, and for an offline one
     its own network and IPC namespaces."""
     prefix = ["unshare", "--mount", "--propagation", "private", "--pid", "--fork",
               "--kill-child"]
-    if isolated:
+    if offline:
         prefix += ["--net", "--ipc"]
     return prefix
 
 
-def enter(root, archive, isolated, command):
+def enter(root, archive, offline, command):
     """Runs inside the step's namespaces: mounts the root's own file systems, then runs
     `command` chrooted, and gives its exit code. Everything mounted here goes with the
     namespace."""
     def mount(*args):
         subprocess.run(["mount", *args], check=True)
 
-    if isolated:
+    if offline:
         subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
     mount("-t", "proc", "proc", os.path.join(root, "proc"))
     dev = os.path.join(root, "dev")
@@ -287,13 +290,13 @@ def missing_package(lines):
 
 def run_step(root, log_path, step):
     """Runs one step in its namespaces, its output to `log_path`; its exit code."""
-    command = in_namespaces(step.isolated) + [sys.executable, os.path.abspath(__file__),
-                                              "enter", root, "-" if step.isolated else "archive",
-                                              "1" if step.isolated else "0", step.command]
+    command = in_namespaces(step.offline) + [sys.executable, os.path.abspath(__file__),
+                                             "enter", root, "-" if step.offline else "archive",
+                                             "1" if step.offline else "0", step.command]
     with open(log_path, "ab") as log:
         log.write(("\n$ %s\n" % step.command).encode())
         log.flush()
-        if step.isolated:
+        if step.offline:
             return subprocess.run(command, stdout=log, stderr=subprocess.STDOUT).returncode
         with LentArchive() as archive:
             command[command.index("archive")] = archive
@@ -315,12 +318,16 @@ def report_stop(name, step, code, log_path):
 def copy_root(pristine, root):
     remove_root(root)
     subprocess.run(["cp", "-a", "--reflink=auto", pristine, root], check=True)
-    # The machine's name service, as a new machine has its own.
+    # The machine's name service and its own names, as a new machine has them.
     if os.path.exists("/etc/resolv.conf"):
         resolv = os.path.join(root, "etc/resolv.conf")
         if os.path.lexists(resolv):
             os.remove(resolv)
         shutil.copyfile("/etc/resolv.conf", resolv)
+    hosts = os.path.join(root, "etc/hosts")
+    if not os.path.exists(hosts):
+        with open(hosts, "w") as f:
+            f.write(LOCAL_HOSTS)
 
 
 def check_made(name, root, made):
@@ -358,7 +365,7 @@ def check(work, names):
             began = time.monotonic()
             code = run_step(root, log_path, step)
             say("%s: `%s`%s: %s in %.0f s" % (name, step.command,
-                                             " (no network)" if step.isolated else "",
+                                             " (no network)" if step.offline else "",
                                              "done" if code == 0 else "exit %d" % code,
                                              time.monotonic() - began))
             if code != 0:
@@ -384,13 +391,10 @@ def prepare(work, source):
     commit = done.stdout.strip()
     dirty = subprocess.run(["git", "-C", source, "status", "--porcelain", "--untracked-files=no"],
                            capture_output=True, text=True).stdout.strip()
+    # Everything in WORK is an earlier run's: its roots (a killed run's among them), its logs.
     os.makedirs(work, exist_ok=True)
     for name in sorted(os.listdir(work)):
-        path = os.path.join(work, name)
-        if name == "pristine" or name in COMMANDS:
-            remove_root(path)
-        elif name.endswith(".log"):
-            os.remove(path)
+        remove_root(os.path.join(work, name))
     archive = archive_folder()
     os.makedirs(os.path.join(archive, "partial"), exist_ok=True)
     pristine = os.path.join(work, "pristine")
@@ -425,8 +429,8 @@ def prepare(work, source):
 def main(argv):
     usage = __doc__.split("\n\n")[1]
     if len(argv) >= 2 and argv[0] == "enter":
-        root, archive, isolated, command = argv[1:5]
-        return enter(root, None if archive == "-" else archive, isolated == "1", command)
+        root, archive, offline, command = argv[1:5]
+        return enter(root, None if archive == "-" else archive, offline == "1", command)
     unknown = [n for n in argv[2:] if n not in COMMANDS] if argv[:1] == ["check"] else (
         [n for n in argv[3:] if n not in COMMANDS] if argv[:1] == ["all"] else [])
     if unknown:
