@@ -156,12 +156,12 @@ def remove_root(folder):
     subprocess.run(["rm", "-rf", "--one-file-system", folder], check=True)
 
 
-def host_sources():
+def host_sources(apt_folder="/etc/apt"):
     """The host's bookworm entries as one-line sources (deb URI SUITE COMPONENTS...), from
     sources.list and sources.list.d (one-line and deb822); Debian's mirror when it has none."""
     entries = []
-    folder = "/etc/apt/sources.list.d"
-    files = ["/etc/apt/sources.list"] + sorted(
+    folder = os.path.join(apt_folder, "sources.list.d")
+    files = [os.path.join(apt_folder, "sources.list")] + sorted(
         os.path.join(folder, n) for n in (os.listdir(folder) if os.path.isdir(folder) else [])
         if n.endswith((".list", ".sources")))
     for path in files:
