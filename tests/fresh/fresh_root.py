@@ -93,6 +93,10 @@ COMMANDS = {
     "installer": Command([Step("make installer")],
                          made=[("build-win32/quenla-*-setup.exe", "Nullsoft Installer")]),
     "arm64": Command([Step("make arm64")], made=[("build-arm64/quenla", "ARM aarch64")]),
+    # The other trees' targets on their own, in no list by default (`fresh_root.py all WORK
+    # SOURCE sanitize fuzz`): each installs what its tree needs, configures, builds and tests.
+    "sanitize": Command([Step("make sanitize")]),
+    "fuzz": Command([Step("make fuzz FUZZ_SECONDS=10")]),
     # The whole suite: its packages with the network, then its tests without (the fresh test in
     # it skips: it runs in a fresh root).
     "test": Command([Step("make deps"), Step("make test", offline=True)]),
