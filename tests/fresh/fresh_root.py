@@ -23,6 +23,7 @@ Exit code 77 (a skip) without root, without working namespaces or the tools, out
 clone, and inside a root this made (no root is made within one).
 """
 
+import ctypes
 import fcntl
 import os
 import re
@@ -234,6 +235,13 @@ class LentArchive:
         self.lock.close()
 
 
+def dies_with_this_process():
+    """For a child's start: it is killed when this process dies, killed itself (a test's timeout),
+    and with it, through unshare's --kill-child, everything in its namespaces."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
 def in_namespaces(offline):
     """The unshare prefix of a step: its own mount and PID namespaces, and for an offline one
     its own network and IPC namespaces."""
@@ -301,10 +309,12 @@ def run_step(root, log_path, step):
         log.write(("\n$ %s\n" % step.command).encode())
         log.flush()
         if step.offline:
-            return subprocess.run(command, stdout=log, stderr=subprocess.STDOUT).returncode
+            return subprocess.run(command, stdout=log, stderr=subprocess.STDOUT,
+                                  preexec_fn=dies_with_this_process).returncode
         with LentArchive() as archive:
             command[command.index("archive")] = archive
-            return subprocess.run(command, stdout=log, stderr=subprocess.STDOUT).returncode
+            return subprocess.run(command, stdout=log, stderr=subprocess.STDOUT,
+                                  preexec_fn=dies_with_this_process).returncode
 
 
 def report_stop(name, step, code, log_path):
@@ -415,7 +425,8 @@ def prepare(work, source):
              SUITE, pristine, *host_sources()]
     with open(log_path, "wb") as log, LentArchive():
         code = subprocess.run(["unshare", "--mount", "--propagation", "private", *strap],
-                              stdout=log, stderr=subprocess.STDOUT).returncode
+                              stdout=log, stderr=subprocess.STDOUT,
+                              preexec_fn=dies_with_this_process).returncode
     if code != 0:
         report_stop("pristine", Step(" ".join(strap[:4]) + " ..."), code, log_path)
         raise SystemExit("fresh: mmdebstrap failed")
