@@ -288,7 +288,15 @@ def enter(root, archive, offline, command):
     if os.environ.get("QUENLA_BUNDLED_RUN_SHA256"):
         environment["QUENLA_BUNDLED_RUN_SHA256"] = os.environ["QUENLA_BUNDLED_RUN_SHA256"]
     shell = ["chroot", root, "/bin/bash", "-c", "cd %s && %s" % (CLONE, command)]
-    return subprocess.run(shell, env=environment, stdin=subprocess.DEVNULL).returncode
+    child = subprocess.Popen(shell, env=environment, stdin=subprocess.DEVNULL)
+    # This process is the namespace's init: the processes orphaned in it (a server started with
+    # setsid, say) become its children, and are reaped here, or they would stay zombies that
+    # their waiters take for running. The namespace's last processes end with it.
+    while True:
+        pid, status = os.wait()
+        if pid == child.pid:
+            child.returncode = os.waitstatus_to_exitcode(status)
+            return child.returncode
 
 
 def missing_package(lines):
