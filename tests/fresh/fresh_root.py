@@ -224,11 +224,13 @@ class LentArchive:
 
         previous = signal.signal(signal.SIGALRM, timed_out)
         signal.setitimer(signal.ITIMER_REAL, ARCHIVE_WAIT)
+        began = time.monotonic()
         try:
             fcntl.flock(self.lock, fcntl.LOCK_EX)
         finally:
             signal.setitimer(signal.ITIMER_REAL, 0)
             signal.signal(signal.SIGALRM, previous)
+        say("the apt archive lent after %.0f s" % (time.monotonic() - began))
         return self.folder
 
     def __exit__(self, *_):
@@ -309,7 +311,8 @@ def missing_package(lines):
 
 
 def run_step(root, log_path, step):
-    """Runs one step in its namespaces, its output to `log_path`; its exit code."""
+    """Runs one step in its namespaces, its output to `log_path`; its exit code and the seconds
+    it ran, from the archive's lending on."""
     command = in_namespaces(step.offline) + [sys.executable, os.path.abspath(__file__),
                                              "enter", root, "-" if step.offline else "archive",
                                              "1" if step.offline else "0", step.command]
@@ -317,12 +320,16 @@ def run_step(root, log_path, step):
         log.write(("\n$ %s\n" % step.command).encode())
         log.flush()
         if step.offline:
-            return subprocess.run(command, stdout=log, stderr=subprocess.STDOUT,
+            began = time.monotonic()
+            code = subprocess.run(command, stdout=log, stderr=subprocess.STDOUT,
                                   preexec_fn=dies_with_this_process).returncode
+            return code, time.monotonic() - began
         with LentArchive() as archive:
+            began = time.monotonic()
             command[command.index("archive")] = archive
-            return subprocess.run(command, stdout=log, stderr=subprocess.STDOUT,
+            code = subprocess.run(command, stdout=log, stderr=subprocess.STDOUT,
                                   preexec_fn=dies_with_this_process).returncode
+            return code, time.monotonic() - began
 
 
 def report_stop(name, step, code, log_path):
@@ -384,12 +391,10 @@ def check(work, names):
         say("%s: a copy of the pristine root in %.0f s" % (name, time.monotonic() - started))
         ok = True
         for step in command.steps:
-            began = time.monotonic()
-            code = run_step(root, log_path, step)
+            code, seconds = run_step(root, log_path, step)
             say("%s: `%s`%s: %s in %.0f s" % (name, step.command,
                                              " (no network)" if step.offline else "",
-                                             "done" if code == 0 else "exit %d" % code,
-                                             time.monotonic() - began))
+                                             "done" if code == 0 else "exit %d" % code, seconds))
             if code != 0:
                 report_stop(name, step, code, log_path)
                 ok = False
