@@ -69,7 +69,7 @@ fuzz:
 	cmake --build --preset fuzz
 	ctest --preset fuzz
 
-sanitize: PACKAGE_LISTS = core hardening
+sanitize: PACKAGE_LISTS = core hardening sanitize
 sanitize:
 	$(INSTALL_DEPS)
 	cmake --workflow --preset sanitize
