@@ -48,7 +48,7 @@ preview;libfltk1.3-dev xvfb openbox python3-pil;$windows_only|$clang|$arm64_only
 windows;cmake ninja-build g++-mingw-w64-i686-posix wine wine32:i386 zip;$fltk|$clang|$arm64_only
 installer;nsis g++-mingw-w64-i686-posix wine32:i386;$fltk|$clang|$arm64_only
 deb;libfltk1.3-dev dpkg-dev lintian;$windows_only|$clang|$arm64_only
-sanitize;cmake ninja-build clang libclang-rt-14-dev file python3-pil python3-numpy;$windows_only|$fltk|$arm64_only
+sanitize;cmake ninja-build clang libclang-rt-14-dev file man-db appstream python3-pil python3-numpy;$windows_only|$fltk|$arm64_only
 fuzz;cmake ninja-build clang libclang-rt-14-dev;$windows_only|$fltk|$arm64_only|^python3
 arm64;cmake ninja-build g++-aarch64-linux-gnu qemu-user dpkg-dev libfltk1.3-dev:arm64 libxres-dev:arm64 libgtest-dev:arm64;$windows_only|$clang
 deb-arm64;g++-aarch64-linux-gnu libfltk1.3-dev:arm64 dpkg-dev lintian;$windows_only|$clang
