@@ -450,8 +450,8 @@ def prepare(work, source):
     subprocess.run(["git", "-C", clone, "checkout", "-q", "--detach", commit], check=True)
     with open(os.path.join(pristine, MARKER.lstrip("/")), "w") as f:
         f.write("A fresh root of tests/fresh, commit %s\n" % commit)
-    say("pristine: commit %s cloned into %s%s" % (
-        commit[:12], CLONE, " (the work tree's uncommitted changes are not in it)" if dirty else ""))
+    unsaved = " (the work tree's uncommitted changes are not in it)" if dirty else ""
+    say("pristine: commit %s cloned into %s%s" % (commit[:12], CLONE, unsaved))
 
 
 def main(argv):
