@@ -69,7 +69,7 @@ fuzz:
 	cmake --build --preset fuzz
 	ctest --preset fuzz
 
-sanitize: PACKAGE_LISTS = core hardening
+sanitize: PACKAGE_LISTS = core hardening sanitize
 sanitize:
 	$(INSTALL_DEPS)
 	cmake --workflow --preset sanitize
@@ -109,6 +109,18 @@ deb-arm64: PACKAGE_LISTS = package
 deb-arm64: arm64
 	$(INSTALL_DEPS)
 	bash scripts/deb.sh build-arm64
+
+# `make test` on a new machine: in a fresh Debian root, once, and beside it the commands too long
+# for `make test` (the installer, the ARM64 program), each in a fresh root of its own
+# (tests/fresh/fresh_root.py; `make test` runs `make run` and `make deb` so). A command more is
+# its name here and its entry in fresh_root.py's COMMANDS. Long: everything from nothing.
+.PHONY: fresh-test
+FRESH_TEST_COMMANDS := test installer arm64
+fresh-test: PACKAGE_LISTS = fresh
+fresh-test:
+	$(INSTALL_DEPS)
+	JOBS=$(JOBS) /usr/bin/python3 tests/fresh/fresh_root.py all $(BUILD)/fresh-test . \
+	  $(FRESH_TEST_COMMANDS)
 
 # Every build tree a preset names.
 TREES := $(shell sed -n 's|.*"binaryDir": *"$${sourceDir}/\([^"/]*\)".*|\1|p' CMakePresets.json)

@@ -77,18 +77,33 @@ class Machine:
         code, err = self.run(self.setup, "/S", *options)
         assert code == 0, "the silent install failed with %d: %s" % (code, err)
 
-    def registry_value(self, name):
-        code, out, err = self.session.run(["wine", "reg", "query", UNINSTALL_KEY, "/v", name])
-        assert code == 0, "no %s in %s: %s" % (name, UNINSTALL_KEY, err.strip())
+    def query(self, *command):
+        """A registry query, run as every Windows command is, to the end of the prefix's
+        server: a query started while the last one's server is ending can meet its closing
+        socket ("wine client error:0: recvmsg: Connection reset by peer")."""
+        code, out, err = self.session.run(["wine", "reg", "query", *command])
+        self.session.wait_server()
+        return code, out, err
+
+    def registry_values(self):
+        """The uninstall key's values by name (REG_DWORD ones as numbers)."""
+        code, out, err = self.query(UNINSTALL_KEY)
+        assert code == 0, "no %s: %s" % (UNINSTALL_KEY, err.strip())
+        values = {}
         for line in out.splitlines():
             fields = line.strip().split("    ")
-            if len(fields) == 3 and fields[0] == name:
-                kind, value = fields[1:]
-                return int(value, 16) if kind == "REG_DWORD" else value
-        raise AssertionError("reg query printed no %s: %s" % (name, out))
+            if len(fields) == 3:
+                name, kind, value = fields
+                values[name] = int(value, 16) if kind == "REG_DWORD" else value
+        return values
+
+    def registry_value(self, name):
+        values = self.registry_values()
+        assert name in values, "no %s in %s: %s" % (name, UNINSTALL_KEY, values)
+        return values[name]
 
     def key_exists(self):
-        return self.session.run(["wine", "reg", "query", UNINSTALL_KEY])[0] == 0
+        return self.query(UNINSTALL_KEY)[0] == 0
 
     def files(self):
         """Every file and folder of drive C, as paths relative to it."""
@@ -202,12 +217,13 @@ def test_add_remove_programs_entry(machine):
                 "Publisher": "the Quenla authors", "DisplayIcon": PROGRAM + ",0",
                 "InstallLocation": INSTALL_DIR, "UninstallString": quoted,
                 "QuietUninstallString": quoted + " /S", "NoModify": 1, "NoRepair": 1}
+    values = machine.registry_values()
     for name, value in expected.items():
-        assert machine.registry_value(name) == value, name
+        assert values.get(name) == value, name
     # In KiB, the files as installed.
     folder = machine.unix(INSTALL_DIR)
     size = sum(os.path.getsize(os.path.join(folder, n)) for n in os.listdir(folder))
-    assert size // 1024 <= machine.registry_value("EstimatedSize") <= (size + 1023) // 1024
+    assert size // 1024 <= values.get("EstimatedSize", -1) <= (size + 1023) // 1024
 
 
 def machine_version():

@@ -28,6 +28,10 @@ fail() {
 }
 
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
+# Wine names the Unix files of Windows names in the locale's character set: UTF-8 whatever the
+# caller's locale, which may be none at all (a new machine's root shell), where a name outside
+# ASCII would have no file.
+export LC_ALL=C.UTF-8
 # No .NET or HTML engine (their installers would ask for downloads at the first start), and no
 # menu builder: a shortcut a Windows program makes would become a menu entry on the host.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -102,6 +106,7 @@ start() {
     echo "export WINEARCH=\"$WINEARCH\""
     echo "export WINEDEBUG=\"$WINEDEBUG\""
     echo "export WINEDLLOVERRIDES=\"$WINEDLLOVERRIDES\""
+    echo "export LC_ALL=\"$LC_ALL\""
   } >"$env_file.new"
   mv "$env_file.new" "$env_file"
   echo "wine-session: display $DISPLAY, prefix $WINEPREFIX"

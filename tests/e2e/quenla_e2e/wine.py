@@ -4,7 +4,7 @@ quenla_wine_probe.exe, a second Windows process.
 
 Environment: QUENLA_WIN32_BUILD (the cross build: quenla.exe, its pictures' build, the probe and
 quenla_render_offscreen.exe, the reference), QUENLA_WINE_SESSION (a file of shell `export` lines
-for DISPLAY, WINEPREFIX, WINEARCH, WINEDEBUG and WINEDLLOVERRIDES, written by whatever started
+for DISPLAY, WINEPREFIX, WINEARCH, WINEDEBUG, WINEDLLOVERRIDES and LC_ALL, written by whatever started
 the display and the Wine server: tests/wine/wine-session.sh). Without that file the driver starts
 a session of its own, with the same display options and the prefix of the tests' first session,
 QUENLA_WIN32_BUILD/wineprefix-1, and ends it afterwards; a test that needs a prefix of its own
@@ -25,11 +25,15 @@ from .waits import RUN_TIMEOUT, SHORT_TIMEOUT, wait_for
 
 TITLE = "quenla"  # the stop box's caption: the application title, from quenla.exe
 IDOK = 1
-SESSION_VARIABLES = ("DISPLAY", "WINEPREFIX", "WINEARCH", "WINEDEBUG", "WINEDLLOVERRIDES")
+SESSION_VARIABLES = ("DISPLAY", "WINEPREFIX", "WINEARCH", "WINEDEBUG", "WINEDLLOVERRIDES",
+                     "LC_ALL")
 XVFB_OPTIONS = ["-screen", "0", "1024x768x24", "-dpi", "96", "-nolisten", "tcp"]
 # No .NET or HTML engine (their installers would ask for downloads at the first start), and no
 # menu builder: a shortcut a Windows program makes would become a menu entry on the host.
 DLL_OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"
+# Wine names the Unix files of Windows names in the locale's character set: UTF-8 whatever the
+# caller's locale, which may be none at all.
+LOCALE = "C.UTF-8"
 
 
 def build_file(name):
@@ -81,7 +85,7 @@ class WineSession:
         prefix = own_prefix or os.path.join(os.path.dirname(build_file("quenla.exe")),
                                             "wineprefix-1")
         env = dict(os.environ, DISPLAY=name, WINEPREFIX=prefix, WINEARCH="win32",
-                   WINEDEBUG="-all", WINEDLLOVERRIDES=DLL_OVERRIDES)
+                   WINEDEBUG="-all", WINEDLLOVERRIDES=DLL_OVERRIDES, LC_ALL=LOCALE)
         quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                      stderr=subprocess.DEVNULL)
         if not os.path.exists(os.path.join(prefix, "system.reg")):
