@@ -96,6 +96,14 @@ installer: windows
 windows-bench: windows
 	bash scripts/windows-bench.sh $(WIN32_BUILD)
 
+# A whole run of the page in headless Chromium against the Linux program's, in turns, and the
+# page's yields, ready time and gzipped size, each against its goal.
+.PHONY: web-bench
+web-bench: PACKAGE_LISTS = web
+web-bench: web build
+	$(INSTALL_DEPS)
+	bash scripts/web-bench.sh build-web $(BUILD)
+
 # The Linux program for 64-bit ARM, cross-built into build-arm64/ (its tests run under qemu);
 # `make deb-arm64` packs it as build-arm64/quenla_<version>_arm64.deb.
 .PHONY: arm64 deb-arm64
