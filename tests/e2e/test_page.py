@@ -96,6 +96,8 @@ def test_frames_reach_the_screen_while_the_run_plays(stage):
     assert last["frames"] == pictures.RUN_LOADS and last["yields"] >= GROWING_SHOTS
     assert program.close_and_exit_code() == 0
     assert stage.opens.runs() == pictures.RUN
+    # The page's own count of the opens, by name, agrees.
+    assert program.state()["opens"] == dict(pictures.RUN)
 
 
 def test_own_pictures_through_the_file_controls_then_the_bundled_ones_back(stage):

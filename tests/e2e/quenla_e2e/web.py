@@ -12,8 +12,9 @@ written in) the driver hands the page before the next input, through the hook it
 calls (window.quenlaPage.setPicture). A picture removed from the folder after the load stays in
 the page's memory: the scenarios that delete a file during a run say why they do not apply.
 
-The program's state is the page's: `data-state` and `data-runs` on the document element, the
-opens its in-memory file system counted (window.quenlaPage.opens and .openRuns). A shot is the
+The program's state is the page's: `data-state` and `data-runs` on the document element; the
+opens are counted through the page's in-memory file system, by a hook on its open the driver
+adds once the page is ready (successful reads only, in order, as the desktop drivers count). A shot is the
 canvas's own pixels (getImageData); `screen_shot` is what the browser painted of it.
 
 Environment: QUENLA_WEB_BUILD (the page's folder, build-web/), QUENLA_RENDER_OFFSCREEN (the
@@ -53,7 +54,27 @@ const page = window.quenlaPage || {};
 return {state: document.documentElement.dataset.state || "",
         runs: Number(document.documentElement.dataset.runs || 0),
         queued: page.queued === undefined ? 0 : Number(page.queued),
-        opens: page.opens || {}, openRuns: page.openRuns || null};
+        opens: page.opens || {}, openRuns: window.quenlaOpenRuns || null};
+"""
+# The opens the scenarios count, as inotify counts a folder's: each open of a file for reading
+# that succeeded, in order, as [name, count] runs of one name; through the page's in-memory file
+# system, whose open every read of the program goes through. (The page's own count,
+# window.quenlaPage.opens, counts every attempt, writes of a picture put in place included.)
+OPENS_HOOK_SCRIPT = """
+if (window.quenlaOpenRuns) return;
+const runs = window.quenlaOpenRuns = [];
+const FS = window.Module.FS;
+const open = FS.open;
+FS.open = function(path, flags) {
+  const stream = open.apply(this, arguments);
+  const reading = typeof flags === "string" ? flags === "r" : (flags & 0x243) === 0;
+  if (typeof path === "string" && reading) {
+    const name = path.slice(path.lastIndexOf("/") + 1);
+    const last = runs[runs.length - 1];
+    if (last && last[0] === name) last[1] += 1; else runs.push([name, 1]);
+  }
+  return stream;
+};
 """
 # The canvas's pixels as base64 RGBA, in chunks: one string crosses the driver fastest.
 CANVAS_SCRIPT = """
@@ -75,8 +96,9 @@ return [r.left, r.top, r.right, r.bottom];
 CLIENT_SCRIPT = """
 const canvas = document.getElementById("client");
 const r = canvas.getBoundingClientRect();
-return [r.left + canvas.clientLeft, r.top + canvas.clientTop, canvas.clientWidth,
-        canvas.clientHeight, canvas.width, canvas.height];
+const scale = r.width / canvas.offsetWidth;  // below 1 where the page scales the window down
+return [r.left + canvas.clientLeft * scale, r.top + canvas.clientTop * scale,
+        canvas.clientWidth * scale, canvas.clientHeight * scale, canvas.width, canvas.height];
 """
 BOX_SCRIPT = """
 const box = document.getElementById("stop-box");
@@ -213,7 +235,8 @@ class PageOpens:
 
     def reset(self):
         if self.program is not None and self.program.open:
-            self.program.script("window.quenlaPage.resetCounts()")
+            self.program.script("window.quenlaPage.resetCounts();"
+                                "window.quenlaOpenRuns.length = 0")
         self._last = []
 
     def close(self):
@@ -261,6 +284,7 @@ class WebProgram(Program):
         wait_for(lambda: self.state()["state"] not in ("", "loading"),
                  "the page to be ready (wasm compiled, pictures fetched)", SHORT_TIMEOUT,
                  lambda: "data-state %r" % self.state()["state"])
+        self.script(OPENS_HOOK_SCRIPT)
         self.refresh()
         wait_for(self.shows_only_form_colour, "the window to be painted in the form colour")
         self.wait_idle()
@@ -275,8 +299,7 @@ class WebProgram(Program):
     def open_runs(self):
         found = self.state()
         if found["openRuns"] is None:
-            raise AssertionError("the page keeps no window.quenlaPage.openRuns: the opens in "
-                                 "order, as [name, count] runs of the same name")
+            raise AssertionError("the opens' hook is not in the page")
         return [(name, int(count)) for name, count in found["openRuns"]]
 
     def rect(self, selector):
