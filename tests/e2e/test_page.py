@@ -5,7 +5,6 @@ density 2, a narrow window, a hidden tab, and the keys and clicks that must do n
 import base64
 import os
 
-import numpy
 import pytest
 
 from quenla_e2e import designed, pictures
@@ -49,9 +48,11 @@ def bmp_bytes(stage, picture):
         return f.read()
 
 
-def not_form_coloured(shot, masks):
-    return int(numpy.count_nonzero(numpy.any(shot != pictures.FORM_COLOUR, axis=2)
-                                   & pictures.mask_of(shot.shape, masks)))
+def trail_size(shot, background, masks):
+    """How many pixels of a shot the leaves drew: those that differ from the run's
+    background."""
+    assert shot.shape == background.shape, "the client area shows at %s" % (shot.shape,)
+    return pictures.differences(shot, background, masks)
 
 
 def play_and_compare(program, expected, runs):
@@ -69,11 +70,16 @@ def test_title_caption_and_the_button_focused_at_load(stage):
     assert program.script("return document.getElementById('Button1').textContent.trim()") \
         == "Start with Ti"
     assert program.script("return window.quenlaPage.readyMs") > 0
+    # At zoom 1 each canvas pixel is one CSS pixel.
+    assert program.shown_size == designed.CLIENT_SIZE
 
 
 def test_frames_reach_the_screen_while_the_run_plays(stage):
     program = stage.start()
     expected = stage.expected_after_run(program.size)
+    # The background a run paints before its first frame: what a run without its first picture
+    # leaves.
+    background, _ = stage.render(stage.reference_without(pictures.RISING_FILE), program.size)
     program.click_button()
     seen = []
 
@@ -81,7 +87,7 @@ def test_frames_reach_the_screen_while_the_run_plays(stage):
         shot = program.screen_shot()
         if program.state()["state"] != "running":
             raise AssertionError("the run ended after %d growing shots: %s" % (len(seen), seen))
-        count = not_form_coloured(shot, [program.button])
+        count = trail_size(shot, background, [program.button])
         if not seen or count > seen[-1]:
             seen.append(count)
         return len(seen) >= GROWING_SHOTS
@@ -149,23 +155,25 @@ def test_a_dropped_picture_replaces_its_leaf(stage, target, file_name, replaced)
 
 # Files the reader refuses, in a leaf's place through the file control's hook: the run stops at
 # that leaf's first frame with the desktop's message, and the page carries on.
+BIT_COUNT_AT = 28  # the info header's bits per pixel, after the 14 bytes of the file header
 REFUSED = {
     "not_a_bmp": b"GIF89a" + bytes(58),
     "header_cut_short": None,  # the test picture's first 20 bytes
-    "pixels_cut_short": None,  # the test picture without its last rows
+    "bit_count_7": None,  # the test picture, its bits per pixel 7
     "huge_size_claimed": pictures.huge_header_bmp(60000),
 }
 
 
 @pytest.mark.parametrize("case, number", [
-    ("not_a_bmp", 1), ("header_cut_short", 1), ("pixels_cut_short", 2), ("huge_size_claimed", 1),
+    ("not_a_bmp", 1), ("header_cut_short", 1), ("bit_count_7", 2), ("huge_size_claimed", 1),
 ])
 def test_a_refused_picture_gets_the_desktop_s_message_and_the_page_carries_on(stage, case,
                                                                              number):
     name = pictures.PICTURES[number - 1]
     with open(stage.path(name), "rb") as f:
         good = f.read()
-    data = REFUSED[case] or (good[:20] if case == "header_cut_short" else good[:-40])
+    data = REFUSED[case] or (good[:20] if case == "header_cut_short"
+                             else good[:BIT_COUNT_AT] + bytes([7, 0]) + good[BIT_COUNT_AT + 2:])
     program = stage.start()
     program.set_picture(number, data)
     stopped, message = stage.render(folder_with(stage, {name: data}), program.size)

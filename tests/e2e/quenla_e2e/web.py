@@ -450,8 +450,12 @@ class WebProgram(Program):
         return 0
 
     def console_errors(self):
+        """What the page logged as errors, but the browser's own line for a picture the server
+        does not have: a missing file is one of the program's states."""
+        missing = tuple("/%s - Failed to load resource: the server responded with a status of "
+                        "404" % name for name in pictures.PICTURES)
         return [entry["message"] for entry in self.browser.get_log("browser")
-                if entry["level"] == "SEVERE"]
+                if entry["level"] == "SEVERE" and not any(m in entry["message"] for m in missing)]
 
     def alive(self):
         return self.open and self.state()["state"] in ("idle", "running", "stopped")
