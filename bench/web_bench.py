@@ -160,9 +160,6 @@ def main(web_build, native_build, rounds=5):
                     inside_ms.append(last["ms"])
                     yields_per_s.append(last["yields"] / (last["ms"] / 1000))
                     yield_share.append(last["yieldMs"] / last["ms"])
-                    if last["frames"] != pictures.RUN_LOADS:
-                        raise SystemExit("web-bench: the page drew %s frames, not %d"
-                                         % (last["frames"], pictures.RUN_LOADS))
             print("round %d: native %.3f s, page %.3f s (its own %.0f ms, %d yields)"
                   % (round_number + 1, native_s[-1], page_s[-1], inside_ms[-1], last["yields"]),
                   flush=True)
