@@ -1,0 +1,122 @@
+#include "vcl/web/window_surface.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+
+#include "vcl/web/web_window.h"
+
+namespace web {
+
+namespace {
+
+// The browser's display refresh: at most one yield in this time.
+constexpr double kRefreshMs = 16.0;
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+// A frame-buffer pixel (0x00RRGGBB) as the canvas holds it: the bytes R, G, B, A, which on
+// WebAssembly's little-endian memory is TColor's 0x00BBGGRR, opaque.
+constexpr std::uint32_t CanvasPixel(Pixel32 pixel) { return PixelToColor(pixel) | kOpaque; }
+
+// The smallest rectangle holding both; an empty one adds nothing.
+TRect Union(const TRect& a, const TRect& b) {
+  if (a.IsEmpty()) return b;
+  if (b.IsEmpty()) return a;
+  return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+               std::max(a.Bottom, b.Bottom)};
+}
+
+// Calls `segment(left, right)` for each part of row y's [left, right) that no child covers.
+template <class Segment>
+void VisibleSegments(const std::vector<TRect>& children, std::size_t from, int y, int left,
+                     int right, const Segment& segment) {
+  for (std::size_t i = from; i < children.size(); ++i) {
+    const TRect& child = children[i];
+    if (y < child.Top || y >= child.Bottom || child.Right <= left || child.Left >= right) continue;
+    if (child.Left > left) VisibleSegments(children, i + 1, y, left, child.Left, segment);
+    if (child.Right < right) VisibleSegments(children, i + 1, y, child.Right, right, segment);
+    return;
+  }
+  if (left < right) segment(left, right);
+}
+
+}  // namespace
+
+WindowSurface::WindowSurface(int client_width, int client_height, TColor form_color)
+    : width_(client_width),
+      height_(client_height),
+      rgba_(static_cast<std::size_t>(client_width) * client_height,
+            CanvasPixel(ColorToPixel(ResolveColor(form_color)))),
+      drawn_(ClientRect()),
+      last_yield_ms_(emscripten_get_now()) {}
+
+TColor WindowSurface::ResolveColor(TColor color) const {
+  if (color == clBtnFace) return kButtonFaceColor;
+  if (color == clWindowText) return clBlack;
+  return color & kRgbMask;
+}
+
+void WindowSurface::Release() noexcept { PresentPending(); }
+
+void WindowSurface::MarkDrawn(const TRect& area) { drawn_ = Union(drawn_, area); }
+
+void WindowSurface::Fill(const TRect& area, Pixel32 pixel) {
+  const TRect clipped = Intersect(area, ClientRect());
+  if (clipped.IsEmpty()) return;
+  const std::uint32_t value = CanvasPixel(pixel);
+  for (int y = clipped.Top; y < clipped.Bottom; ++y) {
+    std::uint32_t* row = rgba_.data() + static_cast<std::size_t>(y) * width_;
+    VisibleSegments(
+        children_, 0, y, clipped.Left, clipped.Right,
+        [row, value](int left, int right) { std::fill(row + left, row + right, value); });
+  }
+  MarkDrawn(clipped);
+  YieldWhenDue();
+}
+
+PixelBlock WindowSurface::BeginBlock(const TRect& area) {
+  block_.resize(static_cast<std::size_t>(area.Width()) * area.Height());
+  return PixelBlock{block_.data(), area.Width(), area};
+}
+
+void WindowSurface::Present(const PixelBlock& block) {
+  const TRect clipped = Intersect(block.area, ClientRect());
+  for (int y = clipped.Top; y < clipped.Bottom; ++y) {
+    const Pixel32* from = block.pixels + (y - block.area.Top) * block.stride - block.area.Left;
+    std::uint32_t* row = rgba_.data() + static_cast<std::size_t>(y) * width_;
+    VisibleSegments(children_, 0, y, clipped.Left, clipped.Right, [from, row](int left, int right) {
+      for (int x = left; x < right; ++x) row[x] = CanvasPixel(from[x]);
+    });
+  }
+  MarkDrawn(clipped);
+}
+
+void WindowSurface::EndBlocks() {
+  ++count_.pictures;
+  YieldWhenDue();
+}
+
+void WindowSurface::PresentPending() {
+  if (drawn_.IsEmpty()) return;
+  PutCanvasPixels(rgba_.data(), width_, height_, drawn_);
+  drawn_ = TRect{};
+}
+
+void WindowSurface::YieldWhenDue() {
+  const double now = emscripten_get_now();
+  if (now - last_yield_ms_ < kRefreshMs) return;
+  PresentPending();
+  // Counted from the refresh the browser resumes on, so that the next yield asks for the very
+  // next refresh rather than missing it.
+  last_yield_ms_ = YieldToBrowser();
+  ++count_.yields;
+  count_.away_ms += emscripten_get_now() - now;
+}
+
+YieldCount WindowSurface::TakeYieldCount() {
+  const YieldCount taken = count_;
+  count_ = YieldCount{};
+  return taken;
+}
+
+}  // namespace web
