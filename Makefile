@@ -52,10 +52,10 @@ deb: build
 	$(INSTALL_DEPS)
 	bash scripts/deb.sh $(BUILD)
 
-# The README's pictures (docs/) made again: the real window under openbox, and a whole run by the
-# off-screen renderer.
-preview: build
-	bash scripts/preview.sh $(BUILD)
+# The README's pictures (docs/) made again: the real window under openbox, a whole run by the
+# off-screen renderer, and the page in headless Chromium after a run.
+preview: build web
+	bash scripts/preview.sh $(BUILD) $(WEB_BUILD)
 
 bench: build
 	bash scripts/bench.sh $(BUILD)
