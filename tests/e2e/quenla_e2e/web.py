@@ -25,6 +25,7 @@ driver when they are not Debian's."""
 import base64
 import functools
 import http.server
+import importlib.util
 import io
 import os
 import shlex
@@ -35,7 +36,7 @@ import threading
 import numpy
 from PIL import Image
 
-from . import designed, pictures, references
+from . import pictures, references
 from .base import Box, Program, Stage
 from .waits import RUN_TIMEOUT, SHORT_TIMEOUT, wait_for
 
@@ -144,9 +145,7 @@ def build_file(name):
 def missing_tools():
     """What the driver cannot run without, as a sentence; "" when everything is there."""
     missing = [path for path in (CHROMIUM, CHROMEDRIVER) if not os.path.exists(path)]
-    try:
-        import selenium  # noqa: F401
-    except ImportError:
+    if importlib.util.find_spec("selenium") is None:
         missing.append("python3-selenium")
     return ("not installed: " + ", ".join(missing)) if missing else ""
 
@@ -357,6 +356,13 @@ class WebProgram(Program):
         """Waits until the page counts `runs` finished runs and is idle."""
         wait_for(lambda: self.state()["runs"] >= runs and self.state()["state"] == "idle",
                  "%d finished runs" % runs, timeout, lambda: "state %s" % self.state())
+
+    def play_counted_run(self, expected, runs):
+        """Clicks the button and waits for the page to count `runs` runs and show `expected`:
+        for runs whose opens the scenario does not count (its own pictures put in place)."""
+        self.click_button()
+        self.wait_for_page_runs(runs)
+        self.wait_for_picture(expected)
 
     # input
     def _folder_picture(self, name):
