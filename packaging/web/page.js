@@ -27,12 +27,21 @@ function setState(state) {
   quenlaPage.state = state;
 }
 
+// Opens the page makes itself, putting pictures in place, are not the program's.
+var pageWriting = false;
+
 // Puts `bytes` in place of the picture `name`; none (null) leaves no file of that name.
 function putPicture(name, bytes) {
   var path = kFolder + '/' + name;
   var FS = Module.FS;
   try { FS.unlink(path); } catch (missing) { /* there was none */ }
-  if (bytes) FS.writeFile(path, new Uint8Array(bytes));
+  if (!bytes) return;
+  pageWriting = true;
+  try {
+    FS.writeFile(path, new Uint8Array(bytes));
+  } finally {
+    pageWriting = false;
+  }
 }
 
 // Both pictures fetched from beside the page while the program compiles; one the server does
@@ -44,11 +53,12 @@ var picturesFetched = Promise.all(kPictureNames.map(function(name) {
       .then(function(bytes) { quenlaPage.bundled[name] = bytes ? new Uint8Array(bytes) : null; });
 }));
 
-// Every open the program makes, counted by file name, through the file system's open.
+// Every open the program makes, counted by file name, through the file system's open; the
+// runtime's own standard streams are left out.
 function countOpens(FS) {
   var open = FS.open;
   FS.open = function(path) {
-    if (typeof path === 'string') {
+    if (typeof path === 'string' && !pageWriting && path.indexOf('/dev/') !== 0) {
       var name = path.slice(path.lastIndexOf('/') + 1);
       quenlaPage.opens[name] = (quenlaPage.opens[name] || 0) + 1;
     }

@@ -45,8 +45,9 @@ void VisibleSegments(const std::vector<TRect>& children, std::size_t from, int y
 WindowSurface::WindowSurface(int client_width, int client_height, TColor form_color)
     : width_(client_width),
       height_(client_height),
-      rgba_(static_cast<std::size_t>(client_width) * client_height,
-            CanvasPixel(ColorToPixel(ResolveColor(form_color)))),
+      pixels_(static_cast<std::size_t>(client_width) * client_height,
+              ColorToPixel(ResolveColor(form_color))),
+      rgba_(pixels_.size()),
       drawn_(ClientRect()),
       last_yield_ms_(emscripten_get_now()) {}
 
@@ -63,30 +64,38 @@ void WindowSurface::MarkDrawn(const TRect& area) { drawn_ = Union(drawn_, area);
 void WindowSurface::Fill(const TRect& area, Pixel32 pixel) {
   const TRect clipped = Intersect(area, ClientRect());
   if (clipped.IsEmpty()) return;
-  const std::uint32_t value = CanvasPixel(pixel);
   for (int y = clipped.Top; y < clipped.Bottom; ++y) {
-    std::uint32_t* row = rgba_.data() + static_cast<std::size_t>(y) * width_;
+    Pixel32* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
     VisibleSegments(
         children_, 0, y, clipped.Left, clipped.Right,
-        [row, value](int left, int right) { std::fill(row + left, row + right, value); });
+        [row, pixel](int left, int right) { std::fill(row + left, row + right, pixel); });
   }
   MarkDrawn(clipped);
   YieldWhenDue();
 }
 
 PixelBlock WindowSurface::BeginBlock(const TRect& area) {
+  direct_ = std::none_of(children_.begin(), children_.end(),
+                         [&area](const TRect& child) { return !Intersect(child, area).IsEmpty(); });
+  if (direct_) {
+    // Nothing to keep out: the block is the client area's own memory, written in place.
+    return PixelBlock{&pixels_[static_cast<std::size_t>(area.Top) * width_ + area.Left], width_,
+                      area};
+  }
   block_.resize(static_cast<std::size_t>(area.Width()) * area.Height());
   return PixelBlock{block_.data(), area.Width(), area};
 }
 
 void WindowSurface::Present(const PixelBlock& block) {
   const TRect clipped = Intersect(block.area, ClientRect());
-  for (int y = clipped.Top; y < clipped.Bottom; ++y) {
-    const Pixel32* from = block.pixels + (y - block.area.Top) * block.stride - block.area.Left;
-    std::uint32_t* row = rgba_.data() + static_cast<std::size_t>(y) * width_;
-    VisibleSegments(children_, 0, y, clipped.Left, clipped.Right, [from, row](int left, int right) {
-      for (int x = left; x < right; ++x) row[x] = CanvasPixel(from[x]);
-    });
+  if (!direct_) {
+    for (int y = clipped.Top; y < clipped.Bottom; ++y) {
+      const Pixel32* from = block.pixels + (y - block.area.Top) * block.stride - block.area.Left;
+      Pixel32* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
+      VisibleSegments(
+          children_, 0, y, clipped.Left, clipped.Right,
+          [from, row](int left, int right) { std::copy(from + left, from + right, row + left); });
+    }
   }
   MarkDrawn(clipped);
 }
@@ -98,6 +107,12 @@ void WindowSurface::EndBlocks() {
 
 void WindowSurface::PresentPending() {
   if (drawn_.IsEmpty()) return;
+  // The button's pixels are never drawn: they keep the form colour here too.
+  for (int y = drawn_.Top; y < drawn_.Bottom; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * width_;
+    std::transform(pixels_.begin() + row + drawn_.Left, pixels_.begin() + row + drawn_.Right,
+                   rgba_.begin() + row + drawn_.Left, CanvasPixel);
+  }
   PutCanvasPixels(rgba_.data(), width_, height_, drawn_);
   drawn_ = TRect{};
 }

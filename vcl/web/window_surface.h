@@ -1,11 +1,12 @@
 // The drawing surface of the page's window: the client area is a <canvas>.
 //
 // A browser paints only between tasks, and the run plays inside one click. So the surface keeps
-// the client area's pixels in memory, in the canvas's own byte order, and at most once a display
-// refresh hands the browser the region drawn since the last time (putImageData) and yields to it
-// until the next refresh (web_window.js). Between those moments the drawing stays in memory: the
-// desktop shows every frame at once, the page at its refresh. The button's rectangle is kept out
-// of every drawing, as a window clips its child window.
+// the client area's pixels in memory, and at most once a display refresh turns the region drawn
+// since the last time into the canvas's byte order, hands it to the browser (putImageData) and
+// yields to it until the next refresh (web_window.js). Between those moments the drawing stays
+// in memory: the desktop shows every frame at once, the page at its refresh, so a region drawn
+// over many times is converted once. The button's rectangle is kept out of every drawing, as a
+// window clips its child window.
 #pragma once
 
 #include <cstdint>
@@ -52,10 +53,12 @@ class WindowSurface : public Surface {
 
   int width_;
   int height_;
+  std::vector<Pixel32> pixels_;  // the client area, row by row
   // The canvas's pixels: bytes R, G, B, A in memory.
   std::vector<std::uint32_t> rgba_;
   std::vector<TRect> children_;
   std::vector<Pixel32> block_;
+  bool direct_ = false;   // the lent block is pixels_ itself
   TRect drawn_;           // drawn since the last present; empty when nothing is
   double last_yield_ms_;  // the refresh the last yield resumed on (performance.now())
   YieldCount count_;
