@@ -125,6 +125,7 @@ def test_a_hidden_tab_finishes_its_run(stage):
     program.wait_for_opens(MID_RUN_LOADS)
     stage.browser.minimize_window()
     wait_for(lambda: program.script("return document.hidden"), "the page to be hidden")
+    assert program.state()["state"] == "running", "the run was over before the page was hidden"
     program.wait_for_page_runs(1)
     assert program.script("return document.hidden"), "the page was shown again during the run"
     stage.browser.set_window_rect(width=1100, height=900)
