@@ -46,9 +46,13 @@ mergeInto(LibraryManager.library, {
     bindButton: function(button, index) {
       button.addEventListener('click', function() { QuenlaWindow.click(index); });
       button.addEventListener('keydown', function(event) {
-        // Enter clicks only without modifiers, as the desktop button has it; Escape does nothing.
-        var modified = event.shiftKey || event.ctrlKey || event.altKey || event.metaKey;
-        if ((event.key === 'Enter' && modified) || event.key === 'Escape') event.preventDefault();
+        // As the desktop button has it: Enter clicks only without modifiers, Space (on its
+        // release) without Alt or the logo key; Escape does nothing.
+        var withAlt = event.altKey || event.metaKey;
+        var modified = withAlt || event.shiftKey || event.ctrlKey;
+        if ((event.key === 'Enter' && modified) || (event.key === ' ' && withAlt) ||
+            event.key === 'Escape')
+          event.preventDefault();
       });
     },
   },
