@@ -498,7 +498,7 @@ class WebProgram(Program):
 class WebDriver:
     name = "web"
     # Keys that must do nothing, and keys that start a run, beyond those every driver checks.
-    idle_keys = ("alt+Return",)
+    idle_keys = ("alt+Return", "alt+space")
     run_keys = ("KP_Enter",)
 
     def __init__(self):
