@@ -2,7 +2,6 @@
 back, and files the reader refuses, each getting the desktop's message while the page carries
 on."""
 
-import base64
 import os
 
 import pytest
@@ -34,42 +33,24 @@ def folder_with(stage, replaced):
     return folder
 
 
-def bmp_bytes(stage, picture):
-    path = stage.aside("own.bmp")
-    pictures.write_bmp(path, picture)
-    with open(path, "rb") as f:
-        return f.read()
-
-
 def test_own_pictures_through_the_file_controls_then_the_bundled_ones_back(stage):
     program = stage.start()
     for number, picture in ((1, OWN_RISING), (2, OWN_FALLING)):
         path = stage.aside("leaf-%d.bmp" % number)
         pictures.write_bmp(path, picture)
         program.browser.find_element("id", "picture-%d" % number).send_keys(path)
+        program.wait_for_page_file(pictures.PICTURES[number - 1], os.path.getsize(path))
     own, message = stage.render(folder_with(stage, {pictures.RISING_FILE: OWN_RISING,
                                                     pictures.FALLING_FILE: OWN_FALLING}),
                                 program.size)
     assert message == ""
     program.play_counted_run(own, 1)
     program.click_element("#bundled-pictures")
+    for name in pictures.PICTURES:
+        program.wait_for_page_file(name, os.path.getsize(stage.path(name)))
     program.play_counted_run(stage.expected_after_run(program.size), 2)
     assert program.close_and_exit_code() == 0
     assert stage.opens.runs() == pictures.RUN * 2
-
-
-DROP_SCRIPT = """
-const [selector, name, data] = arguments;
-const bytes = Uint8Array.from(atob(data), c => c.charCodeAt(0));
-const transfer = new DataTransfer();
-transfer.items.add(new File([bytes], name, {type: "image/bmp"}));
-const target = document.querySelector(selector);
-const r = target.getBoundingClientRect();
-const at = {clientX: r.left + r.width / 2, clientY: r.top + r.height / 2};
-for (const type of ["dragenter", "dragover", "drop"])
-  target.dispatchEvent(new DragEvent(type, {bubbles: true, cancelable: true, composed: true,
-                                            dataTransfer: transfer, ...at}));
-"""
 
 
 @pytest.mark.parametrize("target, file_name, replaced", [
@@ -79,8 +60,11 @@ for (const type of ["dragenter", "dragover", "drop"])
 def test_a_dropped_picture_replaces_its_leaf(stage, target, file_name, replaced):
     program = stage.start()
     picture = OWN_FALLING if replaced == pictures.FALLING_FILE else OWN_RISING
-    data = base64.b64encode(bmp_bytes(stage, picture)).decode("ascii")
-    program.script(DROP_SCRIPT, target, file_name, data)
+    os.mkdir(stage.aside("dropped"))
+    path = os.path.join(stage.aside("dropped"), file_name)
+    pictures.write_bmp(path, picture)
+    program.drop_files(target, path)
+    program.wait_for_page_file(replaced, os.path.getsize(path))
     expected, message = stage.render(folder_with(stage, {replaced: picture}), program.size)
     assert message == ""
     program.play_counted_run(expected, 1)

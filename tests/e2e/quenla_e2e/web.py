@@ -112,6 +112,11 @@ return {rect: [r.left, r.top, r.right, r.bottom],
         focus: document.activeElement ? document.activeElement.id : "",
         modal: box.matches(":modal"), icon: icon !== null};
 """
+# The size of a file of the page's in-memory file system, -1 when there is none: a stat opens
+# nothing.
+FILE_SIZE_SCRIPT = """
+try { return window.Module.FS.stat(arguments[0]).size; } catch (missing) { return -1; }
+"""
 SET_PICTURE_SCRIPT = """
 const bytes = Uint8Array.from(atob(arguments[1]), c => c.charCodeAt(0));
 window.quenlaPage.setPicture(arguments[0], bytes);
@@ -380,6 +385,22 @@ class WebProgram(Program):
             if data is not None and data != self._given[name]:
                 self.set_picture(number, data)
             self._given[name] = data if data is not None else self._given[name]
+
+    def wait_for_page_file(self, name, size):
+        """Waits until the page's folder holds `name` of `size` bytes: a file the page reads in
+        a task of its own (chosen, dropped) is in place."""
+        wait_for(lambda: self.script(FILE_SIZE_SCRIPT, name) == size,
+                 "the page to hold %s of %d bytes" % (name, size), SHORT_TIMEOUT,
+                 lambda: "%d bytes" % self.script(FILE_SIZE_SCRIPT, name))
+
+    def drop_files(self, selector, *paths):
+        """Drags files of the disk onto an element and drops them there, as the browser's own
+        drag and drop does (Input.dispatchDragEvent)."""
+        left, top, right, bottom = self.rect(selector)
+        x, y = (left + right) / 2, (top + bottom) / 2
+        data = {"items": [], "files": list(paths), "dragOperationsMask": 1}  # copy
+        for kind in ("dragEnter", "dragOver", "drop"):
+            self.stage.cdp("Input.dispatchDragEvent", type=kind, x=x, y=y, data=data)
 
     def set_picture(self, number, data):
         self.script(SET_PICTURE_SCRIPT, number, base64.b64encode(data).decode("ascii"))
