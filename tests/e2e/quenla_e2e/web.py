@@ -1,7 +1,7 @@
 """The `web` driver: the page of the web tree (build-web/) in Debian's Chromium, headless, driven
 through Selenium and chromedriver with real input events sent over the DevTools protocol
-(Input.dispatchMouseEvent, Input.dispatchKeyEvent, Input.dispatchTouchEvent), never through
-element.click().
+(Input.dispatchMouseEvent, Input.dispatchKeyEvent, Input.dispatchTouchEvent, and
+Input.dispatchDragEvent for files dropped), never through element.click().
 
 Each stage serves its pictures' folder on 127.0.0.1 (Python's http.server, on a free port, in a
 thread of its own) with a copy of the page's files beside the test pictures, and opens a browser
