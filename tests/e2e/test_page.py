@@ -1,18 +1,14 @@
 """The page's own behaviour in a browser: frames reach the screen while a run plays, density 2, a
-narrow window, a hidden tab, and the keys and clicks that must do nothing (the user's own
-pictures: test_page_pictures.py)."""
-
-import os
+narrow window and a hidden tab (the user's own pictures: test_page_pictures.py; keys and clicks:
+test_page_input.py)."""
 
 import pytest
 
-from quenla_e2e import designed, pictures
+from quenla_e2e import designed, pictures, web
 from quenla_e2e.waits import RUN_TIMEOUT, wait_for
 
 pytestmark = pytest.mark.web_only("the page's controls, the browser's density, tabs and touch")
 
-# Loads into a run after which the tests act on it mid-run: well inside sweep 1.
-MID_RUN_LOADS = 100
 # Shots of the client area while a run plays, each showing more of the trail than the one before.
 GROWING_SHOTS = 3
 NARROW_WIDTH = 400
@@ -122,45 +118,14 @@ def test_a_hidden_tab_finishes_its_run(stage):
     program = stage.start()
     expected = stage.expected_after_run(program.size)
     program.click_button()
-    program.wait_for_opens(MID_RUN_LOADS)
+    program.wait_for_opens(web.MID_RUN_LOADS)
     stage.browser.minimize_window()
     wait_for(lambda: program.script("return document.hidden"), "the page to be hidden")
     assert program.state()["state"] == "running", "the run was over before the page was hidden"
     program.wait_for_page_runs(1)
     assert program.script("return document.hidden"), "the page was shown again during the run"
-    stage.browser.set_window_rect(width=1100, height=900)
+    stage.browser.set_window_rect(width=web.WINDOW_SIZE[0], height=web.WINDOW_SIZE[1])
     wait_for(lambda: not program.script("return document.hidden"), "the page to be shown")
     program.wait_for_picture(expected)
     assert program.close_and_exit_code() == 0
     assert stage.opens.runs() == pictures.RUN
-
-
-def test_escape_during_a_run_does_nothing(stage):
-    program = stage.start()
-    expected = stage.expected_after_run(program.size)
-    program.click_button()
-    program.wait_for_opens(MID_RUN_LOADS)
-    program.keys("Escape")
-    program.wait_for_page_runs(1)
-    program.wait_for_picture(expected)
-    assert program.close_and_exit_code() == 0
-    assert stage.opens.runs() == pictures.RUN
-    assert program.state()["runs"] == 1
-
-
-@pytest.mark.parametrize("by", ["mouse", "key", "Escape"])
-def test_clicks_on_the_window_while_the_box_is_up_are_ignored(stage, by):
-    os.remove(stage.path(pictures.RISING_FILE))
-    program = stage.start()
-    program.click_button()
-    box = program.wait_for_box()
-    program.click_button()
-    program.click_at(program.client[0] + 400, program.client[1] + 300)
-    program.wait_idle()
-    assert program.box() is not None and program.state()["state"] == "stopped"
-    program.dismiss_box(box, by=by)
-    assert program.state()["runs"] == 1
-    assert program.script("return document.activeElement.id") == "Button1"
-    assert program.close_and_exit_code() == 0
-    assert stage.opens.runs() == []
-    assert program.state()["runs"] == 1

@@ -45,6 +45,8 @@ CHROMEDRIVER = os.environ.get("QUENLA_CHROMEDRIVER", "/usr/bin/chromedriver")
 # Room for the window, its caption and the controls below it at zoom 1.
 WINDOW_SIZE = (1100, 900)
 PAGE = "index.html"
+# Loads into a run after which a page's test acts on it mid-run: well inside sweep 1.
+MID_RUN_LOADS = 100
 BOX_CAPTION = "quenla"  # the stop box's caption: the Linux program's name
 # The page's files besides the pictures, which the stage's folder has of its own.
 BUNDLED_PICTURES = pictures.PICTURES
@@ -435,6 +437,20 @@ class WebProgram(Program):
         if text:
             fields.update(text=text, unmodifiedText=text)
         self.stage.cdp("Input.dispatchKeyEvent", **fields)
+
+    def key_down(self, name, repeat=False):
+        """A key pressed, or pressed again while held (`repeat`: the keyboard's auto-repeat)."""
+        key, code, key_code, text, location = KEYS[name]
+        fields = dict(type="keyDown" if text else "rawKeyDown", key=key, code=code,
+                      windowsVirtualKeyCode=key_code, nativeVirtualKeyCode=key_code,
+                      location=location, autoRepeat=repeat)
+        if text:
+            fields.update(text=text, unmodifiedText=text)
+        self.stage.cdp("Input.dispatchKeyEvent", **fields)
+
+    def key_up(self, name):
+        key, code, key_code, _, location = KEYS[name]
+        self.key_event("keyUp", key, code, key_code, "", location)
 
     def keys(self, *names):
         """xdotool's key names, each pressed and let go, modifiers ("shift+Return") held
