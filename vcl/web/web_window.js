@@ -168,9 +168,24 @@ mergeInto(LibraryManager.library, {
       QuenlaWindow.queue.length = 0;
       QuenlaWindow.stopBoxUp = true;
       var closeOnOk = function() { box.close(); };
+      // OK keeps the focus while the box is up: a press anywhere else in the page (which the
+      // box's backdrop takes) leaves it there, and Enter closes the box wherever it is typed.
+      var keepFocus = function(event) {
+        if (event.target !== ok) event.preventDefault();
+      };
+      var enterCloses = function(event) {
+        if (event.key === 'Enter' && event.target !== ok) {
+          event.preventDefault();
+          box.close();
+        }
+      };
       ok.addEventListener('click', closeOnOk);
+      box.addEventListener('mousedown', keepFocus);
+      box.addEventListener('keydown', enterCloses);
       box.addEventListener('close', function() {
         ok.removeEventListener('click', closeOnOk);
+        box.removeEventListener('mousedown', keepFocus);
+        box.removeEventListener('keydown', enterCloses);
         QuenlaWindow.stopBoxUp = false;
         QuenlaWindow.notify('onStopBox', false);
         wakeUp();

@@ -10,8 +10,10 @@ namespace web {
 
 namespace {
 
-// The browser's display refresh: at most one yield in this time.
-constexpr double kRefreshMs = 16.0;
+// The time between two yields, from the display refresh the last one resumed on: a little more
+// than a 60 Hz display's refresh (16.7 ms), so that the next refresh has come by the yield and its
+// callback is due at once; a yield asked before it waits for it, the longest part of a yield.
+constexpr double kRefreshMs = 17.0;
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 
 // A frame-buffer pixel (0x00RRGGBB) as the canvas holds it: the bytes R, G, B, A, which on
