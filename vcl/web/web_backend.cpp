@@ -49,7 +49,8 @@ class WebForm : public backend::NativeForm {
  public:
   explicit WebForm(const backend::FormParams& params)
       : caption_(params.caption),
-        surface_(params.width - kFrameWidth, params.height - kFrameHeight, params.color) {
+        surface_(PageBrowser(), params.width - kFrameWidth, params.height - kFrameHeight,
+                 params.color) {
     if (!state().main_form) state().main_form = this;
   }
   ~WebForm() override {

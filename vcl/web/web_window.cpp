@@ -1,5 +1,7 @@
 #include "vcl/web/web_window.h"
 
+#include <emscripten.h>
+
 // The functions of web_window.js; the ones that wait are Asyncify imports (CMakeLists.txt).
 extern "C" {
 void quenla_window_frame(const char* caption, int width, int height);
@@ -16,6 +18,25 @@ void quenla_window_stop_box(const char* caption, const char* text);
 
 namespace web {
 
+namespace {
+
+class Page final : public Browser {
+ public:
+  double Now() override { return emscripten_get_now(); }
+  void PutCanvasPixels(const std::uint32_t* rgba, int width, int height,
+                       const TRect& area) override {
+    quenla_window_put_pixels(rgba, width, height, area.Left, area.Top, area.Right, area.Bottom);
+  }
+  double YieldToBrowser() override { return quenla_window_yield(); }
+};
+
+}  // namespace
+
+Browser& PageBrowser() {
+  static Page page;
+  return page;
+}
+
 void ShowWindowFrame(const std::string& caption, int client_width, int client_height) {
   quenla_window_frame(caption.c_str(), client_width, client_height);
 }
@@ -24,12 +45,6 @@ void PlaceButton(int index, const TRect& bounds, const std::string& caption) {
   quenla_window_button(index, bounds.Left, bounds.Top, bounds.Right, bounds.Bottom,
                        caption.c_str());
 }
-
-void PutCanvasPixels(const std::uint32_t* rgba, int width, int height, const TRect& area) {
-  quenla_window_put_pixels(rgba, width, height, area.Left, area.Top, area.Right, area.Bottom);
-}
-
-double YieldToBrowser() { return quenla_window_yield(); }
 
 int WaitForButtonClick() {
   const int queued = quenla_window_queued_click();

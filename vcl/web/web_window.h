@@ -6,19 +6,19 @@
 #include <string>
 
 #include "vcl/types.h"
+#include "vcl/web/window_surface.h"
 
 namespace web {
+
+// The page's browser, for the window's surface: its clock, the canvas's putImageData, and the
+// yield that lets the browser paint and handle input until its next display refresh, then
+// resumes in a task of its own (in a hidden tab, which has no refresh, at once in a new task).
+Browser& PageBrowser();
 
 // The window: its caption bar's text and its client area's size in canvas pixels.
 void ShowWindowFrame(const std::string& caption, int client_width, int client_height);
 // Places the window's n-th button (0 first) over the client area, with its caption.
 void PlaceButton(int index, const TRect& bounds, const std::string& caption);
-// Copies `area` of the client pixels (R, G, B, A bytes, `width` by `height`) to the canvas.
-void PutCanvasPixels(const std::uint32_t* rgba, int width, int height, const TRect& area);
-// Lets the browser paint and handle input until its next display refresh, then resumes in a
-// task of its own (in a hidden tab, which has no refresh, at once in a new task). Returns the
-// refresh's time (performance.now()), or the time it resumed in a hidden tab.
-double YieldToBrowser();
 // Waits for the next input to the window and returns the index of the button it clicks. Input
 // that came while the program was busy was queued and comes first, in order.
 int WaitForButtonClick();

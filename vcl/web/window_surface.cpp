@@ -1,10 +1,6 @@
 #include "vcl/web/window_surface.h"
 
-#include <emscripten.h>
-
 #include <algorithm>
-
-#include "vcl/web/web_window.h"
 
 namespace web {
 
@@ -44,14 +40,16 @@ void VisibleSegments(const std::vector<TRect>& children, std::size_t from, int y
 
 }  // namespace
 
-WindowSurface::WindowSurface(int client_width, int client_height, TColor form_color)
-    : width_(client_width),
+WindowSurface::WindowSurface(Browser& browser, int client_width, int client_height,
+                             TColor form_color)
+    : browser_(browser),
+      width_(client_width),
       height_(client_height),
       pixels_(static_cast<std::size_t>(client_width) * client_height,
               ColorToPixel(ResolveColor(form_color))),
       rgba_(pixels_.size()),
       drawn_(ClientRect()),
-      last_yield_ms_(emscripten_get_now()) {}
+      last_yield_ms_(browser.Now()) {}
 
 TColor WindowSurface::ResolveColor(TColor color) const {
   if (color == clBtnFace) return kButtonFaceColor;
@@ -115,19 +113,19 @@ void WindowSurface::PresentPending() {
     std::transform(pixels_.begin() + row + drawn_.Left, pixels_.begin() + row + drawn_.Right,
                    rgba_.begin() + row + drawn_.Left, CanvasPixel);
   }
-  PutCanvasPixels(rgba_.data(), width_, height_, drawn_);
+  browser_.PutCanvasPixels(rgba_.data(), width_, height_, drawn_);
   drawn_ = TRect{};
 }
 
 void WindowSurface::YieldWhenDue() {
-  const double now = emscripten_get_now();
+  const double now = browser_.Now();
   if (now - last_yield_ms_ < kRefreshMs) return;
   PresentPending();
   // Counted from the refresh the browser resumes on, so that the next yield asks for the very
   // next refresh rather than missing it.
-  last_yield_ms_ = YieldToBrowser();
+  last_yield_ms_ = browser_.YieldToBrowser();
   ++count_.yields;
-  count_.away_ms += emscripten_get_now() - now;
+  count_.away_ms += browser_.Now() - now;
 }
 
 YieldCount WindowSurface::TakeYieldCount() {

@@ -3,10 +3,10 @@
 // A browser paints only between tasks, and the run plays inside one click. So the surface keeps
 // the client area's pixels in memory, and at most once a display refresh turns the region drawn
 // since the last time into the canvas's byte order, hands it to the browser (putImageData) and
-// yields to it until the next refresh (web_window.js). Between those moments the drawing stays
-// in memory: the desktop shows every frame at once, the page at its refresh, so a region drawn
-// over many times is converted once. The button's rectangle is kept out of every drawing, as a
-// window clips its child window.
+// yields to it until the next refresh (the page's Browser, web_window.h). Between those moments the
+// drawing stays in memory: the desktop shows every frame at once, the page at its refresh, so a
+// region drawn over many times is converted once. The button's rectangle is kept out of every
+// drawing, as a window clips its child window.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,20 @@
 #include "vcl/surface.h"
 
 namespace web {
+
+// What the surface asks of the browser: the page's (web_window.h), or a test's.
+class Browser {
+ public:
+  virtual ~Browser() = default;
+  // The time in milliseconds, as performance.now() gives it.
+  virtual double Now() = 0;
+  // Copies `area` of the client pixels (R, G, B, A bytes, `width` by `height`) to the canvas.
+  virtual void PutCanvasPixels(const std::uint32_t* rgba, int width, int height,
+                               const TRect& area) = 0;
+  // Lets the browser paint and handle input until its next display refresh, and returns that
+  // refresh's time.
+  virtual double YieldToBrowser() = 0;
+};
 
 // What the yields of one event handler cost: how many, and the time spent away in them.
 struct YieldCount {
@@ -25,7 +39,7 @@ struct YieldCount {
 
 class WindowSurface : public Surface {
  public:
-  WindowSurface(int client_width, int client_height, TColor form_color);
+  WindowSurface(Browser& browser, int client_width, int client_height, TColor form_color);
 
   // A child control's area (client coordinates); drawing leaves it untouched.
   void AddChild(const TRect& area) { children_.push_back(area); }
@@ -51,6 +65,7 @@ class WindowSurface : public Surface {
   // Yields to the browser when a display refresh has passed since the last yield.
   void YieldWhenDue();
 
+  Browser& browser_;
   int width_;
   int height_;
   std::vector<Pixel32> pixels_;  // the client area, row by row
