@@ -1,20 +1,26 @@
 // The window services of vcl/backend.h in a web page, the program compiled to WebAssembly.
 //
 // What it implements, and where it differs from the FLTK, Win32 and off-screen backends:
+// - Runtime: no set-up: WebAssembly's arithmetic is IEEE double throughout.
 // - Forms: the page's window (web_window.js): a caption bar over a <canvas> client area, the
-//   outer size less the classic frame, and real <button>s over the canvas, each kept out of
-//   every drawing. The first button takes the focus when the page does.
-// - Drawing: where the desktop draws straight onto the window, the surface presents at each
+//   outer size less the classic frame (kClassicFrameWidth x kClassicFrameHeight), and real
+//   <button>s over the canvas, each kept out of every drawing. The first button takes the focus
+//   when the page does. The application's window class and icon go unused: the page has its
+//   favicon and manifest.
+// - Surface: where the desktop draws straight onto the window, the surface presents at each
 //   yield, reads a clock to yield at most once a display refresh, and so lets the browser paint
 //   during a run (window_surface.h). The core keeps none of this: its pacing stays its count.
-// - The message loop waits for a click without blocking the browser (Asyncify); input that
-//   arrives while an event handler runs is queued by the page and played after it, standing in
-//   for the system's queue. It never returns: a page has no close box.
-// - The stop box is a modal <dialog> of the page; the program waits for it to close.
-// - The screen is the page's: CSS pixels, 96 to the inch at any device pixel ratio, the text
-//   height the designed one. The executable's path is /quenla (the application's title), the
-//   start-up show command kShowNormal, the display 32 bits deep, clBtnFace kButtonFaceColor.
-// - No runtime set-up: WebAssembly's arithmetic is IEEE double throughout.
+// - Colours: clBtnFace is kButtonFaceColor; the display is 32 bits deep.
+// - Fonts: never looked up: text measures kDesignTextHeight, the button's text is the browser's.
+// - Screen density: the page's, CSS pixels, kDesignPixelsPerInch at any device pixel ratio.
+// - Start-up show command: always kShowNormal: a page is shown as it is.
+// - Executable path: the program's path in the page's file system, named as the program
+//   (QUENLA_WEB_EXECUTABLE_PATH), whose name the stop box's caption is made of.
+// - Stop box: a modal <dialog> of the page; the program waits for it to close.
+// - Display: the page's; nothing to open.
+// - Message loop: waits for a click without blocking the browser (Asyncify); input that arrives
+//   while an event handler runs is queued by the page and played after it, standing in for the
+//   system's queue. It never returns: a page has no close box.
 #include <memory>
 #include <vector>
 
@@ -26,12 +32,7 @@ namespace web {
 
 namespace {
 
-// The frame and caption the classic window metrics take from a window's outer size.
-constexpr int kFrameWidth = 8;
-constexpr int kFrameHeight = 27;
-
-// The program's path in the page's file system, whose name the stop box's caption is made of.
-constexpr char kExecutablePath[] = "/quenla";
+constexpr char kExecutablePath[] = QUENLA_WEB_EXECUTABLE_PATH;
 
 class WebForm;
 
@@ -49,7 +50,8 @@ class WebForm : public backend::NativeForm {
  public:
   explicit WebForm(const backend::FormParams& params)
       : caption_(params.caption),
-        surface_(PageBrowser(), params.width - kFrameWidth, params.height - kFrameHeight,
+        surface_(PageBrowser(), params.width - kClassicFrameWidth,
+                 params.height - kClassicFrameHeight,
                  params.color) {
     if (!state().main_form) state().main_form = this;
   }
@@ -114,7 +116,8 @@ void RunMessageLoop() {
   while (state().main_form) state().main_form->Click(web::WaitForButtonClick());
 }
 
-void ShowStopBox(const std::string& caption, const std::string& text) {
+void ShowStopBox(const std::string& caption, const std::string& text,
+                 const WindowClass& /*window_class*/) {
   // What was drawn before the failure shows behind the box, as on the desktop.
   if (state().main_form) state().main_form->Surface().PresentPending();
   web::RunStopBox(caption, text);
