@@ -51,8 +51,7 @@ class WebForm : public backend::NativeForm {
   explicit WebForm(const backend::FormParams& params)
       : caption_(params.caption),
         surface_(PageBrowser(), params.width - kClassicFrameWidth,
-                 params.height - kClassicFrameHeight,
-                 params.color) {
+                 params.height - kClassicFrameHeight, params.color) {
     if (!state().main_form) state().main_form = this;
   }
   ~WebForm() override {
