@@ -1,6 +1,7 @@
 # Quenla's front door. `make run` plays the animation; `make test` builds and passes every test.
 # Each build tree is described once, in CMakePresets.json: native (build/), windows
-# (build-win32/), sanitize (build-asan/), fuzz (build-fuzz/) and arm64 (build-arm64/).
+# (build-win32/), sanitize (build-asan/), fuzz (build-fuzz/), arm64 (build-arm64/) and web
+# (build-web/).
 BUILD := build
 WIN32_BUILD := build-win32
 JOBS ?= $(shell nproc)
@@ -39,6 +40,7 @@ test:
 	cmake --preset fuzz -DQUENLA_FUZZ_SECONDS=$(FUZZ_SECONDS) -DQUENLA_FUZZ_JOBS=$(FUZZ_JOBS)
 	cmake --workflow --preset fuzz
 	cmake --workflow --preset arm64
+	NODE_PATH=$(WEB_NODE_PATH) cmake --workflow --preset web
 
 # Only what the Linux program and a run on a virtual display need: build's lists.
 run: build
@@ -50,10 +52,10 @@ deb: build
 	$(INSTALL_DEPS)
 	bash scripts/deb.sh $(BUILD)
 
-# The README's pictures (docs/) made again: the real window under openbox, and a whole run by the
-# off-screen renderer.
-preview: build
-	bash scripts/preview.sh $(BUILD)
+# The README's pictures (docs/) made again: the real window under openbox, a whole run by the
+# off-screen renderer, and the page in headless Chromium after a run.
+preview: build web
+	bash scripts/preview.sh $(BUILD) $(WEB_BUILD)
 
 bench: build
 	bash scripts/bench.sh $(BUILD)
@@ -96,6 +98,14 @@ installer: windows
 windows-bench: windows
 	bash scripts/windows-bench.sh $(WIN32_BUILD)
 
+# A whole run of the page in headless Chromium against the Linux program's, in turns, and the
+# page's yields, ready time and gzipped size, each against its goal.
+.PHONY: web-bench
+web-bench: PACKAGE_LISTS = web
+web-bench: web build
+	$(INSTALL_DEPS)
+	bash scripts/web-bench.sh build-web $(BUILD)
+
 # The Linux program for 64-bit ARM, cross-built into build-arm64/ (its tests run under qemu);
 # `make deb-arm64` packs it as build-arm64/quenla_<version>_arm64.deb.
 .PHONY: arm64 deb-arm64
@@ -111,11 +121,11 @@ deb-arm64: arm64
 	bash scripts/deb.sh build-arm64
 
 # `make test` on a new machine: in a fresh Debian root, once, and beside it the commands too long
-# for `make test` (the installer, the ARM64 program), each in a fresh root of its own
+# for `make test` (the installer, the ARM64 program, the page), each in a fresh root of its own
 # (tests/fresh/fresh_root.py; `make test` runs `make run` and `make deb` so). A command more is
 # its name here and its entry in fresh_root.py's COMMANDS. Long: everything from nothing.
 .PHONY: fresh-test
-FRESH_TEST_COMMANDS := test installer arm64
+FRESH_TEST_COMMANDS := test installer arm64 web
 fresh-test: PACKAGE_LISTS = fresh
 fresh-test:
 	$(INSTALL_DEPS)
@@ -126,3 +136,22 @@ fresh-test:
 TREES := $(shell sed -n 's|.*"binaryDir": *"$${sourceDir}/\([^"/]*\)".*|\1|p' CMakePresets.json)
 clean:
 	rm -rf $(TREES)
+
+# The page in a browser, built by Emscripten into $(WEB_BUILD)/: index.html, quenla.js and
+# quenla.wasm, the pictures, icons and manifest, a static folder any web server can host as it is.
+# emcc runs its optimiser's scripts from Debian's node modules. `make serve` serves it on
+# $(SERVE_ADDRESS):$(SERVE_PORT).
+.PHONY: web serve
+WEB_BUILD := build-web
+WEB_NODE_PATH := /usr/share/nodejs
+SERVE_ADDRESS ?= 127.0.0.1
+SERVE_PORT ?= 8000
+web: PACKAGE_LISTS = web
+web:
+	$(INSTALL_DEPS)
+	NODE_PATH=$(WEB_NODE_PATH) cmake --preset web $(CMAKE_FLAGS)
+	NODE_PATH=$(WEB_NODE_PATH) cmake --build --preset web
+
+serve: web
+	@echo "Quenla in a browser: http://$(SERVE_ADDRESS):$(SERVE_PORT)/"
+	/usr/bin/python3 -m http.server --bind $(SERVE_ADDRESS) --directory $(WEB_BUILD) $(SERVE_PORT)

@@ -6,5 +6,6 @@
 #include "vcl/backend.h"
 
 // The rising leaf, drawn (window_icon_drawn.cpp); none on Windows, whose program carries its icon
-// as a resource (window_icon_win32.cpp), so that the drawing stays out of it.
+// as a resource, nor in the page, which has its favicon (window_icon_none.cpp), so that the
+// drawing stays out of them.
 std::vector<backend::IconImage> WindowIcon();

@@ -1,8 +1,8 @@
 // The window services a backend provides: the only door between the class layer and a platform.
 //
-// Each backend (vcl/fltk for Linux, vcl/win32 for Windows, vcl/offscreen for tests) defines
-// every function below in its own folder; a program links exactly one of them. Nothing here
-// names a platform type.
+// Each backend (vcl/fltk for Linux, vcl/win32 for Windows, vcl/web for a browser, vcl/offscreen
+// for tests) defines every function below in its own folder; a program links exactly one of
+// them. Nothing here names a platform type.
 #pragma once
 
 #include <cstdint>

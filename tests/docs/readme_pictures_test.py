@@ -1,8 +1,8 @@
 """The README's pictures are in the repository: the real window as it first shows, in a window
 manager's frame of the designed outer size, with a title bar holding the icon, and the client
-area blank but for the button where the form puts it; the still of the window after a run; and
-an animated preview of a whole run at least as wide as the window's client area, lasting a few
-seconds, that ends on the still.
+area blank but for the button where the form puts it; the still of the window after a run; an
+animated preview of a whole run at least as wide as the window's client area, lasting a few
+seconds, that ends on the still; and the page in a browser after a run, showing the still.
 
     readme_pictures_test.py DOCS_DIR
 """
@@ -66,10 +66,43 @@ def check_first_window(path, failures):
         failures.append("no title bar with the icon above the client area (%d rows)" % top)
 
 
+def find_client_area(shot, still, masks):
+    """Where `shot` shows `still` whole (outside `masks`, client rectangles): its left and top,
+    or None. Looked for from the still's rarest colour, outside the masks."""
+    counts = pictures.mask_of(still.shape, masks)
+    colours, inverse, frequency = numpy.unique(still[counts].reshape(-1, 3), axis=0,
+                                               return_inverse=True, return_counts=True)
+    rarest = colours[frequency.argmin()]
+    y0, x0 = numpy.argwhere((still == rarest).all(axis=2) & counts)[0]
+    height, width, _ = still.shape
+    for y, x in numpy.argwhere((shot == rarest).all(axis=2))[:10000]:
+        left, top = x - x0, y - y0
+        if left < 0 or top < 0 or top + height > shot.shape[0] or left + width > shot.shape[1]:
+            continue
+        if pictures.differences(shot[top:top + height, left:left + width], still, masks) == 0:
+            return left, top
+    return None
+
+
+def check_web_page(path, still, failures):
+    """The page in a browser after a run: its client area shows the still (outside the button
+    and the browser's focus ring), under a title bar."""
+    shot = numpy.asarray(Image.open(path).convert("RGB"))
+    left, top, right, bottom = designed.BUTTON
+    ring = 3
+    place = find_client_area(shot, numpy.asarray(still),
+                             [(left - ring, top - ring, right + ring, bottom + ring)])
+    if place is None:
+        failures.append("the page's picture does not show the still after a run")
+    elif place[1] < 10:
+        failures.append("no title bar above the page's client area (%d rows)" % place[1])
+
+
 def main(docs):
     failures = []
     check_first_window(os.path.join(docs, "window.png"), failures)
     still = Image.open(os.path.join(docs, "window-after-run.png")).convert("RGB")
+    check_web_page(os.path.join(docs, "web.png"), still, failures)
     preview = Image.open(os.path.join(docs, "preview.webp"))
     if still.width < CLIENT_WIDTH or preview.width < CLIENT_WIDTH:
         failures.append("narrower than %d: still %d, preview %d"

@@ -1,6 +1,10 @@
 """pytest's setup of the end-to-end tests: the driver chosen with --driver (or QUENLA_E2E_DRIVER),
 the stage fixture, and the markers that keep a scenario to one program (see quenla_e2e).
 
+The `web` driver plays the page in a browser: it skips the scenarios of one desktop program, and
+those marked `desktop_only` (a window to close, a file deleted during a run); `web_only` marks
+the page's own.
+
 The `arm64` driver plays the Linux program, built for ARM64 and run under an emulator: it plays
 the Linux program's scenarios too, except those marked `native_only`, which need the program to
 run natively (a debugger that stops it at a function, for one)."""
@@ -9,14 +13,17 @@ import os
 
 import pytest
 
-from quenla_e2e import arm64, linux, wine
+from quenla_e2e import arm64, linux, web, wine
 
-DRIVERS = {"linux": linux.LinuxDriver, "wine": wine.WineDriver, "arm64": arm64.Arm64Driver}
+DRIVERS = {"linux": linux.LinuxDriver, "wine": wine.WineDriver, "arm64": arm64.Arm64Driver,
+           "web": web.WebDriver}
 # Each marker's drivers, and what a skip by the others calls them.
 ONLY = {
     "linux_only": (("linux", "arm64"), "the Linux program"),
     "wine_only": (("wine",), "the Windows program"),
     "native_only": (("linux",), "the Linux program run natively, not under an emulator"),
+    "desktop_only": (("linux", "wine", "arm64"), "the desktop programs"),
+    "web_only": (("web",), "the page in a browser"),
 }
 
 
@@ -31,6 +38,9 @@ def pytest_configure(config):
     config.addinivalue_line("markers", "wine_only(reason): a scenario of the Windows program only")
     config.addinivalue_line("markers", "native_only(reason): a Linux scenario the emulated ARM64 "
                             "program cannot play")
+    config.addinivalue_line("markers", "desktop_only(reason): a scenario the page in a browser "
+                            "cannot play")
+    config.addinivalue_line("markers", "web_only(reason): a scenario of the page only")
     config.addinivalue_line("markers", "display(dpi, depth, tcp): the display the Linux test needs")
 
 

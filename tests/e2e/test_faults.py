@@ -4,6 +4,8 @@ picture."""
 import os
 import shutil
 
+import pytest
+
 from quenla_e2e import pictures
 from quenla_e2e.waits import RUN_TIMEOUT, wait_for
 
@@ -11,6 +13,8 @@ from quenla_e2e.waits import RUN_TIMEOUT, wait_for
 CHANGE_AFTER_LOADS = 1000
 
 
+@pytest.mark.desktop_only("the page holds its pictures in memory from its load on, and offers no "
+                          "way to remove one: a file deleted on its server is still read")
 def test_second_picture_deleted_during_sweep_one_stops_after_it_and_a_new_click_plays_whole(
         stage):
     program = stage.start()

@@ -31,6 +31,7 @@ def test_escape_and_enter_with_modifiers_do_nothing(stage, driver):
     assert stage.opens.runs() == pictures.RUN
 
 
+@pytest.mark.desktop_only("a page has no window of its own to close: the tab is the browser's")
 def test_alt_f4_closes_the_window_and_the_program_exits_with_0(stage):
     program = stage.start()
     program.keys("alt+F4")

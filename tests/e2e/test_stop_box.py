@@ -13,9 +13,22 @@ IDOK = 1
 APPLICATION_CLASS = ("quenla", "org.quenla.Quenla")
 
 
+def is_stop_red(shot):
+    """Where a picture shows the stop icon's red, or near it once a browser has scaled it."""
+    red, green, blue = (shot[..., i].astype(int) for i in range(3))
+    return (red > 150) & (green < 60) & (blue < 60)
+
+
 def check_stop_box(driver, program, box, message):
-    """What each driver can see of the box: the Windows one reads it, the Linux one looks."""
-    if driver.name == "wine":
+    """What each driver can see of the box: the Windows one and the page's read it, the Linux one
+    looks."""
+    if driver.name == "web":
+        # The page's dialog, modal, with the icon, the program's name and OK focused.
+        assert box.text == message
+        assert (box.fields["caption"], box.fields["focus"]) == ("quenla", "stop-ok")
+        assert box.fields["modal"] and box.fields["icon"]
+        wait_for(lambda: is_stop_red(program.box_shot(box)).any(), "the stop box's stop icon")
+    elif driver.name == "wine":
         assert box.text == message
         assert [int(b) for b in box.fields["buttons"].split()] == [IDOK]
         assert box.fields["icon"] == "stop"

@@ -94,6 +94,10 @@ COMMANDS = {
     "installer": Command([Step("make installer")],
                          made=[("build-win32/quenla-*-setup.exe", "Nullsoft Installer")]),
     "arm64": Command([Step("make arm64")], made=[("build-arm64/quenla", "ARM aarch64")]),
+    # The page: its shell, the program compiled to WebAssembly, its pictures beside it.
+    "web": Command([Step("make web")], made=[("build-web/index.html", "HTML document"),
+                                             ("build-web/quenla.wasm", "WebAssembly"),
+                                             ("build-web/quenla2f.bmp", "PC bitmap")]),
     # The other trees' targets on their own, in no list by default (`fresh_root.py all WORK
     # SOURCE sanitize fuzz`): each installs what its tree needs, configures, builds and tests.
     "sanitize": Command([Step("make sanitize")]),

@@ -1,9 +1,11 @@
 """One end-to-end harness for both programs: the Linux program (FLTK on X) and the Windows
-program (Win32 under Wine), driven from outside as a user would and looked at from outside.
+program (Win32 under Wine), driven from outside as a user would and looked at from outside; and
+for the page of the web tree, in headless Chromium.
 
-Running: `python3 -m pytest -rs --driver=linux|wine|arm64 tests/e2e/FILE.py`, with the
+Running: `python3 -m pytest -rs --driver=linux|wine|arm64|web tests/e2e/FILE.py`, with the
 environment each driver names (quenla_e2e.linux, quenla_e2e.wine, quenla_e2e.arm64: the Linux
-program built for ARM64, under qemu); CTest does this for every file.
+program built for ARM64, under qemu; quenla_e2e.web: the page, served on 127.0.0.1); CTest does
+this for every file.
 
 Writing a scenario: a `test_*` function in a tests/e2e file takes the `stage` fixture (a scratch
 folder, the program's folder with the two test pictures, a reference folder, the open counter
@@ -24,7 +26,10 @@ Every wait is on a state and bounded, and says what it waited for (quenla_e2e.wa
 that only one program has is marked `@pytest.mark.linux_only("why")` or
 `@pytest.mark.wine_only("why")`: the other driver reports it as skipped, with the reason. The
 `arm64` driver plays the Linux program: it plays `linux_only` scenarios too, except those also
-marked `@pytest.mark.native_only("why")`.
+marked `@pytest.mark.native_only("why")`. The `web` driver plays the page: a scenario it cannot
+play is marked `@pytest.mark.desktop_only("why")`, the page's own `@pytest.mark.web_only("why")`;
+its programs also offer `screen_shot()` (what the browser painted), `state()`, `script(js)` and
+`set_picture(n, bytes)`, and its stages `cdp(command, **parameters)`.
 `@pytest.mark.display(dpi=..., depth=...)` asks for a display other than 96 DPI, 24 bits (Linux
 only: each Linux test has a display of its own). Exact counts of opens are checked after the
 program exited (`close_and_exit_code`), when nothing can add to them.

@@ -41,7 +41,7 @@ TEST_F(BitmapFiles, NamesThatCannotBeReadAsAFileAreOpenErrors) {
   const std::string fifo = PathOf("fifo.bmp");
   std::filesystem::create_directory(folder);
   std::vector<std::string> names = {missing, folder, std::string("quenla_no_such.bmp")};
-#ifndef _WIN32  // Windows file systems hold no FIFOs
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)  // Windows's and the web's hold no FIFOs
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   names.push_back(fifo);
 #endif

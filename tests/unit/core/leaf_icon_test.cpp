@@ -23,8 +23,9 @@ TEST(LeafIcon, IsAnOpaqueGreenLeafOnATransparentSquare) {
     EXPECT_GT(middle.g, middle.b + 40) << size;
     EXPECT_EQ(icon.At(0, 0).a, 0) << size << " upper left";
     EXPECT_EQ(icon.At(size - 1, size - 1).a, 0) << size << " lower right";
-    const auto partial =
-        std::ranges::count_if(icon.pixels, [](const Rgba& p) { return p.a > 0 && p.a < 255; });
+    // The iterator form: the web tree's C++ library has no ranges::count_if.
+    const auto partial = std::count_if(icon.pixels.begin(), icon.pixels.end(),
+                                       [](const Rgba& p) { return p.a > 0 && p.a < 255; });
     EXPECT_GT(partial, size / 2) << size << ": a smooth edge";
   }
 }

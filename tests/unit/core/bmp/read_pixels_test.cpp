@@ -257,7 +257,17 @@ class BitmapLargeFiles : public ::testing::Test {
  protected:
   void MakeSparse(const std::string& name, const std::vector<std::uint8_t>& head) {
     WriteFile(name, head);
+#ifdef __EMSCRIPTEN__
+    // The web tree's file system resizes by a 32-bit length: the file grows by its last byte
+    // instead, a zero as the resize leaves.
+    std::fstream file(name, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(kGigabytes - 1));
+    file.put('\0');
+    file.close();
+#else
     std::filesystem::resize_file(name, kGigabytes);
+#endif
+    ASSERT_EQ(std::filesystem::file_size(name), kGigabytes);
   }
   ScopedTempDir dir_;
 };

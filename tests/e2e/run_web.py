@@ -1,0 +1,26 @@
+"""Runs pytest with the `web` driver, or tells CTest the tests are skipped (exit code 77) when the
+browser, its driver or Selenium is missing, saying which.
+
+    run_web.py PYTEST_ARGUMENTS...
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from quenla_e2e import web  # noqa: E402
+
+SKIPPED = 77
+
+
+def main(arguments):
+    problem = web.missing_tools()
+    if problem:
+        print("web end-to-end tests skipped: " + problem + " (scripts/packages/web.txt)")
+        return SKIPPED
+    import pytest
+    return pytest.main(["-p", "no:cacheprovider", "--driver=web", *arguments])
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,137 @@
+// The web window's surface over a recording browser: what reaches the canvas, in its byte
+// order, never under the button, and when the surface yields.
+#include "vcl/web/window_surface.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 40;
+constexpr int kHeight = 30;
+constexpr TRect kButton{5, 5, 15, 12};
+constexpr double kAwayInAYield = 3.0;  // what each yield costs on the browser's clock
+
+// The canvas's bytes R, G, B, A as the little-endian word the surface hands over.
+constexpr std::uint32_t Rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return std::uint32_t{r} | std::uint32_t{g} << 8 | std::uint32_t{b} << 16 | 0xFF000000u;
+}
+
+// Keeps every put (its area and the canvas as it stands after it) and every yield; its clock
+// is what the test sets, and a yield resumes on the refresh the test names.
+class RecordingBrowser final : public web::Browser {
+ public:
+  struct Put {
+    TRect area;
+    std::vector<std::uint32_t> canvas;
+  };
+
+  double Now() override { return now; }
+  void PutCanvasPixels(const std::uint32_t* rgba, int width, int height,
+                       const TRect& area) override {
+    if (canvas.empty()) canvas.assign(static_cast<std::size_t>(width) * height, 0);
+    for (int y = area.Top; y < area.Bottom; ++y)
+      for (int x = area.Left; x < area.Right; ++x)
+        canvas[static_cast<std::size_t>(y) * width + x] = rgba[y * width + x];
+    puts.push_back(Put{area, canvas});
+  }
+  double YieldToBrowser() override {
+    ++yields;
+    puts_at_yield.push_back(puts.size());
+    now += kAwayInAYield;
+    return refresh;
+  }
+
+  std::uint32_t At(int x, int y) const { return canvas[static_cast<std::size_t>(y) * kWidth + x]; }
+
+  double now = 0;
+  double refresh = 0;
+  int yields = 0;
+  std::vector<Put> puts;
+  std::vector<std::size_t> puts_at_yield;  // how many puts had come by each yield
+  std::vector<std::uint32_t> canvas;
+};
+
+// Draws `area` as a picture's one block of `pixel`.
+void DrawBlock(web::WindowSurface& surface, const TRect& area, Pixel32 pixel) {
+  PixelBlock block = surface.BeginBlock(area);
+  for (int y = 0; y < area.Height(); ++y)
+    for (int x = 0; x < area.Width(); ++x) block.pixels[y * block.stride + x] = pixel;
+  surface.Present(block);
+  surface.EndBlocks();
+}
+
+TEST(WebWindowSurface, TheCanvasGetsTheDrawnRegionInItsByteOrderAndNeverTheButton) {
+  RecordingBrowser browser;
+  web::WindowSurface surface(browser, kWidth, kHeight, clBtnFace);
+  surface.AddChild(kButton);
+  surface.PresentPending();  // the window as it shows: the form colour
+  ASSERT_EQ(browser.puts.size(), 1u);
+  EXPECT_EQ(browser.puts[0].area, (TRect{0, 0, kWidth, kHeight}));
+  const std::uint32_t face = Rgba(240, 240, 240);
+  EXPECT_EQ(browser.At(0, 0), face);
+
+  surface.Fill(TRect{0, 0, kWidth, kHeight}, ColorToPixel(RGB(23, 230, 230)));
+  // A block over the button is drawn around it; one beside it in place.
+  DrawBlock(surface, TRect{0, 0, 20, 20}, 0x00C82828u);    // red 200, green 40, blue 40
+  DrawBlock(surface, TRect{25, 20, 35, 28}, 0x000000FFu);  // blue
+  surface.PresentPending();
+  ASSERT_EQ(browser.puts.size(), 2u);
+  EXPECT_EQ(browser.puts[1].area, (TRect{0, 0, kWidth, kHeight}));
+  struct Case {
+    int x, y;
+    std::uint32_t expected;
+  };
+  for (const Case& c :
+       {Case{kButton.Left, kButton.Top, face}, Case{14, 11, face}, Case{4, 5, Rgba(200, 40, 40)},
+        Case{15, 11, Rgba(200, 40, 40)}, Case{19, 19, Rgba(200, 40, 40)},
+        Case{25, 20, Rgba(0, 0, 255)}, Case{34, 27, Rgba(0, 0, 255)},
+        Case{39, 0, Rgba(23, 230, 230)}, Case{24, 29, Rgba(23, 230, 230)}})
+    EXPECT_EQ(browser.At(c.x, c.y), c.expected) << c.x << "," << c.y;
+
+  // Only what was drawn since goes over; nothing drawn, nothing put.
+  DrawBlock(surface, TRect{30, 2, 33, 4}, 0x00FFFFFFu);
+  surface.PresentPending();
+  ASSERT_EQ(browser.puts.size(), 3u);
+  EXPECT_EQ(browser.puts[2].area, (TRect{30, 2, 33, 4}));
+  surface.PresentPending();
+  EXPECT_EQ(browser.puts.size(), 3u);
+}
+
+TEST(WebWindowSurface, YieldsAfterARefreshFromTheOneItResumedOnShowingTheDrawingFirst) {
+  RecordingBrowser browser;
+  web::WindowSurface surface(browser, kWidth, kHeight, clBtnFace);
+  surface.PresentPending();
+  browser.puts.clear();
+
+  struct Step {
+    double now;         // when a picture is drawn
+    double refresh;     // the refresh a yield then resumes on, before it resumes (now + away)
+    int yields_so_far;  // after it
+  };
+  // 17 ms from the refresh the last yield resumed on: neither from when that yield was asked
+  // nor from when it came back.
+  for (const Step& step : {Step{10, 0, 0}, Step{17, 18.5, 1}, Step{35.2, 0, 1}, Step{35.6, 37, 2},
+                           Step{53.9, 0, 2}, Step{54, 55.5, 3}}) {
+    browser.now = step.now;
+    browser.refresh = step.refresh;
+    DrawBlock(surface, TRect{1, 1, 3, 3}, 0x00123456u);
+    EXPECT_EQ(browser.yields, step.yields_so_far) << "at " << step.now;
+  }
+  // Each yield came after the canvas had what was drawn before it.
+  ASSERT_EQ(browser.puts_at_yield, (std::vector<std::size_t>{1, 2, 3}));
+  const web::YieldCount count = surface.TakeYieldCount();
+  EXPECT_EQ(count.yields, 3);
+  EXPECT_EQ(count.pictures, 6);
+  EXPECT_DOUBLE_EQ(count.away_ms, 3 * kAwayInAYield);
+  EXPECT_EQ(surface.TakeYieldCount().yields, 0);
+
+  // A fill yields as a picture does.
+  browser.now = 55.5 + 17;
+  surface.Fill(TRect{0, 0, 2, 2}, 0);
+  EXPECT_EQ(browser.yields, 4);
+}
+
+}  // namespace
