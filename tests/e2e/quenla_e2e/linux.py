@@ -323,15 +323,7 @@ class LinuxDriver:
 
     def render(self, stage, folder, size):
         renderer = tool("QUENLA_RENDER_OFFSCREEN")
-
-        def run(path):
-            done = subprocess.run([*self.command(renderer), path, *map(str, size)], cwd=folder,
-                                  capture_output=True, text=True, timeout=RUN_TIMEOUT)
-            if done.returncode not in (0, 3):
-                raise AssertionError("the reference render failed: %s" % done.stderr)
-            return done.stdout.strip()
-
-        return references.render(renderer, folder, size, run)
+        return references.render_started(renderer, self.command(renderer), folder, size)
 
     def stage_closed(self, stage):
         stage.close_display()

@@ -10,9 +10,11 @@ written beside its place and renamed into it."""
 
 import hashlib
 import os
+import subprocess
 import tempfile
 
 from . import pictures
+from .waits import RUN_TIMEOUT
 
 _kept = {}
 
@@ -63,3 +65,17 @@ def render(renderer, folder, size, run):
             _kept[name] = (image, message)
     image, message = _kept[name]
     return image.copy(), message
+
+
+def render_started(renderer, command, folder, size):
+    """`render` with the off-screen renderer started by `command` (the renderer itself, or it
+    behind an emulator): exit 3 is a run the stop box ended, whose message it prints."""
+
+    def run(path):
+        done = subprocess.run([*command, path, *map(str, size)], cwd=folder,
+                              capture_output=True, text=True, timeout=RUN_TIMEOUT)
+        if done.returncode not in (0, 3):
+            raise AssertionError("the reference render failed: %s" % done.stderr)
+        return done.stdout.strip()
+
+    return render(renderer, folder, size, run)

@@ -30,7 +30,6 @@ import io
 import os
 import shlex
 import shutil
-import subprocess
 import threading
 
 import numpy
@@ -558,15 +557,7 @@ class WebDriver:
         renderer = os.environ.get("QUENLA_RENDER_OFFSCREEN", "")
         if not renderer or not os.path.exists(renderer):
             raise AssertionError("not built: QUENLA_RENDER_OFFSCREEN (%s)" % (renderer or "unset"))
-
-        def run(path):
-            done = subprocess.run([*self.emulator, renderer, path, *map(str, size)], cwd=folder,
-                                  capture_output=True, text=True, timeout=RUN_TIMEOUT)
-            if done.returncode not in (0, 3):
-                raise AssertionError("the reference render failed: %s" % done.stderr)
-            return done.stdout.strip()
-
-        return references.render(renderer, folder, size, run)
+        return references.render_started(renderer, [*self.emulator, renderer], folder, size)
 
     def stage_closed(self, stage):
         stage.close_browser()
