@@ -56,6 +56,22 @@ int ColorCube::CellOf(Pixel32 pixel) const {
   return (r * levels_ + g) * levels_ + b;
 }
 
+unsigned long NearestGivenPixel(Pixel32 wanted, std::span<const GivenColor> given) {
+  auto distance = [wanted](Pixel32 other) {
+    std::uint32_t sum = 0;
+    for (int shift : {16, 8, 0}) {
+      const int d =
+          static_cast<int>((wanted >> shift) & 0xFFu) - static_cast<int>((other >> shift) & 0xFFu);
+      sum += static_cast<std::uint32_t>(d * d);
+    }
+    return sum;
+  };
+  const GivenColor* nearest = &given.front();
+  for (const GivenColor& color : given)
+    if (distance(color.shows) < distance(nearest->shows)) nearest = &color;
+  return nearest->pixel;
+}
+
 bool IsNearerWhite(Pixel32 pixel) {
   // Rec. 601 weights, in thousandths.
   const std::uint32_t r = (pixel >> 16) & 0xFFu, g = (pixel >> 8) & 0xFFu, b = pixel & 0xFFu;

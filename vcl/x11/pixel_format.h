@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "vcl/types.h"
@@ -50,6 +51,16 @@ class ColorCube {
   int levels_ = 0;
   std::vector<unsigned long> pixels_;
 };
+
+// A colour a palette display gave: its pixel value and the colour it shows (0x00RRGGBB).
+struct GivenColor {
+  unsigned long pixel = 0;
+  Pixel32 shows = 0;
+};
+
+// The pixel of the colour in `given` nearest to `wanted` by squared RGB distance, the first of
+// equally near ones; `given` is not empty.
+unsigned long NearestGivenPixel(Pixel32 wanted, std::span<const GivenColor> given);
 
 // Black or white for a one-bit display: whichever is nearer to the pixel's luminance.
 bool IsNearerWhite(Pixel32 pixel);

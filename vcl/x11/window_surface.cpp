@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "vcl/exception.h"
 
@@ -56,30 +58,37 @@ void WindowSurface::AllocateCube() {
   if (cube_.Levels() > 0) return;
   const int levels = ColorCube::LevelsFor(1 << std::min(depth_, kPaletteDisplayMaxBits));
   const int screen = DefaultScreen(display_);
+  // What the display gave, black and white always among it; and the cells it refused, which
+  // take the nearest of those once every cell was asked for.
+  std::vector<GivenColor> given{{BlackPixel(display_, screen), 0x000000},
+                                {WhitePixel(display_, screen), 0xFFFFFF}};
+  std::vector<std::pair<std::size_t, Pixel32>> refused;
   std::vector<unsigned long> cells;
   cells.reserve(static_cast<std::size_t>(levels * levels * levels));
   for (int r = 0; r < levels; ++r)
     for (int g = 0; g < levels; ++g)
       for (int b = 0; b < levels; ++b) {
-        const int red = ColorCube::StepValue(levels, r);
-        const int green = ColorCube::StepValue(levels, g);
-        const int blue = ColorCube::StepValue(levels, b);
+        const Pixel32 cell = (static_cast<Pixel32>(ColorCube::StepValue(levels, r)) << 16) |
+                             (static_cast<Pixel32>(ColorCube::StepValue(levels, g)) << 8) |
+                             static_cast<Pixel32>(ColorCube::StepValue(levels, b));
         XColor wanted{};
-        wanted.red = static_cast<unsigned short>(red * kChannelScale);
-        wanted.green = static_cast<unsigned short>(green * kChannelScale);
-        wanted.blue = static_cast<unsigned short>(blue * kChannelScale);
+        wanted.red = static_cast<unsigned short>(((cell >> 16) & 0xFFu) * kChannelScale);
+        wanted.green = static_cast<unsigned short>(((cell >> 8) & 0xFFu) * kChannelScale);
+        wanted.blue = static_cast<unsigned short>((cell & 0xFFu) * kChannelScale);
         wanted.flags = DoRed | DoGreen | DoBlue;
         if (XAllocColor(display_, colormap_, &wanted)) {
           cube_allocated_.push_back(wanted.pixel);
+          // What the display really shows for it, which may be near the asked colour only.
+          given.push_back({wanted.pixel, (static_cast<Pixel32>(wanted.red >> 8) << 16) |
+                                             (static_cast<Pixel32>(wanted.green >> 8) << 8) |
+                                             static_cast<Pixel32>(wanted.blue >> 8)});
           cells.push_back(wanted.pixel);
-          continue;
+        } else {
+          refused.emplace_back(cells.size(), cell);
+          cells.push_back(0);
         }
-        // A full colour map: the nearer of black and white stands in.
-        const Pixel32 p = (static_cast<Pixel32>(red) << 16) | (static_cast<Pixel32>(green) << 8) |
-                          static_cast<Pixel32>(blue);
-        cells.push_back(IsNearerWhite(p) ? WhitePixel(display_, screen)
-                                         : BlackPixel(display_, screen));
       }
+  for (auto [index, cell] : refused) cells[index] = NearestGivenPixel(cell, given);
   cube_ = ColorCube(levels, std::move(cells));
 }
 
