@@ -19,14 +19,20 @@ inline constexpr std::string_view kOutOfResources = "Plus de ressources syst\u00
 inline constexpr std::string_view kMethodNotFound = "M\u00e9thode %s introuvable";
 
 // The X display: none to open (DISPLAY unset, empty, or naming one that does not answer), one
-// whose connection cannot be waited on, and one lost while running.
-inline constexpr std::string_view kDisplayNotSet = "cannot open display (DISPLAY is not set)";
-inline constexpr std::string_view kDisplayEmpty = "cannot open display (DISPLAY is empty)";
-inline constexpr std::string_view kCannotOpenDisplay = "cannot open display %s";
+// whose connection cannot be waited on, and one lost while running. Each is written after the
+// program's name and kAfterProgramName, on one line.
+inline constexpr std::string_view kAfterProgramName = " : ";
+inline constexpr std::string_view kDisplayNotSet =
+    "impossible d'ouvrir l'affichage (DISPLAY n'est pas d\u00e9fini)";
+inline constexpr std::string_view kDisplayEmpty =
+    "impossible d'ouvrir l'affichage (DISPLAY est vide)";
+inline constexpr std::string_view kCannotOpenDisplay = "impossible d'ouvrir l'affichage %s";
 inline constexpr std::string_view kDisplayDescriptorTooHigh =
-    "cannot use display %s: its connection got file descriptor %d, and only those below %d can "
-    "be waited on (too many descriptors were inherited open)";
-inline constexpr std::string_view kDisplayLost = "the connection to the X display was lost";
+    "impossible d'utiliser l'affichage %s : sa connexion a re\u00e7u le descripteur de fichier %d, "
+    "et seuls ceux en dessous de %d peuvent \u00eatre attendus (trop de descripteurs "
+    "h\u00e9rit\u00e9s ouverts)";
+inline constexpr std::string_view kDisplayLost =
+    "la connexion \u00e0 l'affichage X a \u00e9t\u00e9 perdue";
 
 // ERROR_NOT_ENOUGH_MEMORY and the system's French text for it.
 inline constexpr unsigned kNotEnoughMemoryCode = 8;

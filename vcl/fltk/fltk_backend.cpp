@@ -2,7 +2,8 @@
 //
 // What it implements, and where it differs from the Win32 and off-screen backends:
 // - Runtime: rounding to nearest, and the x87 unit (where there is one) in extended precision
-//   (vcl/fpu.h), as on Windows.
+//   (vcl/fpu.h), as on Windows. Standard descriptors the program was started without are opened
+//   on /dev/null first, before anything else can take their numbers.
 // - Forms: an FltkMainWindow (a top-level window, its client area a child window of its own,
 //   scroll bars beside it), placed so that the window manager's frame, when it reports one,
 //   lands where the layout puts the outer frame. Every top-level window, the stop box too, has
@@ -22,17 +23,20 @@
 // - Stop box: drawn by the backend itself (stop_box.h): FLTK has no system one.
 // - Display: opened by the backend, not by FLTK: a display that cannot be opened, or a
 //   connection past what FLTK's select(2) can wait on, ends the start with a line naming the
-//   display and exit code 1 (x11::OpenDisplayOrExit). A lost display connection ends the process
-//   at once (x11::ExitWhenDisplayIsLost).
+//   display and exit code 1 (x11::OpenDisplayOrExit). A lost display connection, from the
+//   opening on, ends the process at once (x11::ExitWhenDisplayIsLost).
 // - Message loop: runs until the main window is hidden; a held key comes as presses alone
 //   (detectable auto-repeat), so a button clicks once per press.
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/XKBlib.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <list>
 #include <string>
 #include <vector>
@@ -50,6 +54,21 @@ namespace fltk {
 namespace {
 
 constexpr int kAtom32 = 32;
+constexpr int kExitNoNullDevice = 1;
+constexpr const char* kNullDevice = "/dev/null";
+
+// A program started with standard error closed would otherwise hand descriptor 2 to the next
+// file it opens, the display's connection say, and a library's warning would be written into
+// the X protocol. Each closed one of 0 to 2 gets /dev/null: open() takes the lowest free number,
+// and every lower one is open by then.
+void OpenClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open(kNullDevice, fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    // Without /dev/null the program cannot be made safe, and has nowhere to say so.
+    if (opened != fd) std::_Exit(kExitNoNullDevice);
+  }
+}
 
 // The nearest FLTK face: every layout font is a sans serif one.
 Fl_Font FaceOf(const TFont&) { return FL_HELVETICA; }
@@ -68,8 +87,8 @@ void OpenDisplay() {
   if (fl_display) return;
   // Opened here rather than by FLTK, whose own failure is a bare "Can't open display" and whose
   // select(2) aborts the process on a connection past FD_SETSIZE.
+  x11::ExitWhenDisplayIsLost();
   fl_open_display(x11::OpenDisplayOrExit());
-  x11::ExitWhenDisplayIsLost(fl_display);
   AskForDetectableAutoRepeat(fl_display);
 }
 
@@ -170,7 +189,10 @@ namespace backend {
 using fltk::OpenDisplay;
 using fltk::state;
 
-void InitializeRuntime() { fpu::SetExtendedPrecision(); }
+void InitializeRuntime() {
+  fltk::OpenClosedStandardDescriptors();
+  fpu::SetExtendedPrecision();
+}
 
 std::unique_ptr<NativeForm> CreateForm(const FormParams& params) {
   OpenDisplay();

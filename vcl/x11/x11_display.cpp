@@ -20,11 +20,24 @@ constexpr int kExitDisplayLost = 1;
 constexpr int kExitNoDisplay = 1;
 constexpr double kMillimetresPerInch = 25.4;
 constexpr std::string_view kXftDpi = "Xft.dpi:";
+// The densities an Xft.dpi setting is believed within: from a tiny screen seen from afar to
+// ten times a dense laptop's. Outside them the button would be a pixel wide or the window
+// beyond any screen, and the setting is taken for a mistake.
+constexpr double kLeastXftDpi = 24;
+constexpr double kMostXftDpi = 960;
+
+std::string_view WithoutBlanks(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t";
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
 
 // A message on the standard error after the program's name, as it was started.
 void Say(std::string_view text) {
-  std::fprintf(stderr, "%s: %.*s\n", program_invocation_short_name, static_cast<int>(text.size()),
-               text.data());
+  std::fprintf(stderr, "%s%.*s%.*s\n", program_invocation_short_name,
+               static_cast<int>(msg::kAfterProgramName.size()), msg::kAfterProgramName.data(),
+               static_cast<int>(text.size()), text.data());
 }
 
 int OnDisplayLost(Display*) {
@@ -70,7 +83,7 @@ Display* OpenDisplayOrExit() {
   return display;
 }
 
-void ExitWhenDisplayIsLost(Display*) { XSetIOErrorHandler(OnDisplayLost); }
+void ExitWhenDisplayIsLost() { XSetIOErrorHandler(OnDisplayLost); }
 
 std::optional<int> XftDpiFromResources(std::string_view resources) {
   std::size_t at = 0;
@@ -80,11 +93,14 @@ std::optional<int> XftDpiFromResources(std::string_view resources) {
     std::string_view line = resources.substr(at, end - at);
     at = end + 1;
     if (!line.starts_with(kXftDpi)) continue;
-    line.remove_prefix(kXftDpi.size());
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    line = WithoutBlanks(line.substr(kXftDpi.size()));
     double value = 0;
-    const auto [rest, error] = std::from_chars(line.data(), line.data() + line.size(), value);
-    if (error != std::errc() || !(value > 0)) return std::nullopt;
+    const char* const end_of_value = line.data() + line.size();
+    const auto [rest, error] = std::from_chars(line.data(), end_of_value, value);
+    // NaN fails both comparisons; an infinity, the second.
+    if (error != std::errc() || rest != end_of_value ||
+        !(value >= kLeastXftDpi && value <= kMostXftDpi))
+      return std::nullopt;
     return static_cast<int>(std::lround(value));
   }
   return std::nullopt;

@@ -13,14 +13,16 @@ namespace x11 {
 // process ends: a one-line reason naming the display on stderr and exit code 1.
 Display* OpenDisplayOrExit();
 
-// Makes a lost display end the process at once: a one-line reason on stderr and a non-zero exit
-// code, instead of a hang or a half-finished run.
-void ExitWhenDisplayIsLost(Display* display);
+// Makes a lost display end the process at once: a one-line reason on stderr and exit code 1,
+// instead of a hang, a half-finished run or Xlib's own message. Called before the display is
+// opened, so that a server lost during the opening ends the process so too.
+void ExitWhenDisplayIsLost();
 
 // The screen's density: the desktop's Xft.dpi setting when there is one, else what the screen's
 // size in millimetres gives.
 int DisplayPixelsPerInch(Display* display);
-// The Xft.dpi value of an X resource string, when it has a usable one.
+// The Xft.dpi value of an X resource string, rounded, when it has a usable one: a number between
+// 24 and 960 with nothing after it but blanks. Any other value counts as none.
 std::optional<int> XftDpiFromResources(std::string_view resources);
 
 }  // namespace x11

@@ -1,5 +1,6 @@
 // The Linux backend's own arithmetic: display pixels from frame-buffer pixels, the palette cube
-// of 8-bit displays, and the desktop's density setting.
+// of 8-bit displays and the colours standing in for its refused cells, and the desktop's density
+// setting.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -59,6 +60,27 @@ TEST(ColorCube, PixelsGoToTheNearestCellChannelByChannel) {
   EXPECT_THROW(x11::ColorCube(6, std::vector<unsigned long>(215)), std::invalid_argument);
 }
 
+TEST(GivenColors, ARefusedCellTakesTheNearestColourGiven) {
+  // Black, white, and a few colours a full colour map gave.
+  const x11::GivenColor given[] = {{0, 0x000000}, {1, 0xFFFFFF}, {7, 0xCC9933},
+                                   {8, 0xFF0000}, {9, 0x3333FF}, {10, 0x3434FF}};
+  const std::pair<Pixel32, unsigned long> cases[] = {
+      {0xFFCC66, 7},   // a light golden tone: the gold, not white
+      {0xFFCC00, 7},   //
+      {0xFF3333, 8},   // red's plane
+      {0xFFFFCC, 1},   // nearest is white after all
+      {0x000033, 0},   //
+      {0x3333FF, 9},   // exact
+      {0x3434FF, 10},  // exact, beside a near twin
+      {0x333333, 0},   // 3 * 51^2 to black; more to everything else
+  };
+  for (auto [wanted, pixel] : cases)
+    EXPECT_EQ(x11::NearestGivenPixel(wanted, given), pixel) << std::hex << wanted;
+  // Of two equally near colours, the first given.
+  const x11::GivenColor twins[] = {{4, 0x101010}, {5, 0x303030}};
+  EXPECT_EQ(x11::NearestGivenPixel(0x202020, twins), 4u);
+}
+
 TEST(Monochrome, NearerWhiteByLuminance) {
   EXPECT_TRUE(x11::IsNearerWhite(0xFFFFFF));
   EXPECT_FALSE(x11::IsNearerWhite(0x000000));
@@ -73,12 +95,33 @@ TEST(XftDpi, ReadFromTheResourceString) {
       {"Xft.dpi:\t144\n", 144},
       {"Xft.antialias:\t1\nXft.dpi: 120.4\nXft.hinting: 1\n", 120},
       {"Xft.dpi: 96", 96},
+      {"Xft.dpi: 96 \t\n", 96},  // blanks after the number are no text
+      {"Xft.dpi: 24\n", 24},     // the bounds themselves
+      {"Xft.dpi: 960\n", 960},
+      {"Xft.dpi: 9.6e1\n", 96},
       {"", std::nullopt},
       {"Xft.antialias: 1\n", std::nullopt},
       {"Xft.dpi: high\n", std::nullopt},
+      {"Xft.dpi:\n", std::nullopt},
       {"Xft.dpi: 0\n", std::nullopt},
       {"Xft.dpi: -96\n", std::nullopt},
       {"MyXft.dpi: 144\n", std::nullopt},
+      // Out of bounds: each gave a one-pixel button or an overflowing rounding.
+      {"Xft.dpi: 0.4\n", std::nullopt},
+      {"Xft.dpi: 1\n", std::nullopt},
+      {"Xft.dpi: 23.4\n", std::nullopt},
+      {"Xft.dpi: 960.6\n", std::nullopt},
+      {"Xft.dpi: 1e10\n", std::nullopt},
+      {"Xft.dpi: 1e300\n", std::nullopt},
+      {"Xft.dpi: 1e400\n", std::nullopt},
+      {"Xft.dpi: inf\n", std::nullopt},
+      {"Xft.dpi: -inf\n", std::nullopt},
+      {"Xft.dpi: nan\n", std::nullopt},
+      // Trailing text.
+      {"Xft.dpi: 96dpi\n", std::nullopt},
+      {"Xft.dpi: 96 96\n", std::nullopt},
+      {"Xft.dpi: 0x60\n", std::nullopt},
+      {"Xft.dpi: 96,5\n", std::nullopt},
   };
   for (auto [resources, dpi] : cases)
     EXPECT_EQ(x11::XftDpiFromResources(resources), dpi) << resources;
