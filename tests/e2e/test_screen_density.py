@@ -1,8 +1,11 @@
-"""At a screen density other than 96 DPI the button follows the font; the window does not."""
+"""At a screen density other than 96 DPI the button follows the font; the window does not. A
+density setting no screen could have is ignored."""
 
 import pytest
+from Xlib import Xatom
 
 from quenla_e2e import designed
+from quenla_e2e.xconnection import XConnection
 
 _LEFT, _TOP, _RIGHT, _BOTTOM = designed.BUTTON
 DESIGN_BUTTON = (_LEFT, _TOP, _RIGHT - _LEFT, _BOTTOM - _TOP)  # left, top, width, height
@@ -21,3 +24,13 @@ def test_at_144_dpi_the_button_grows_and_the_window_keeps_its_place_and_size(sta
     assert ratio > 1.2
     for got, design in zip(bounds, DESIGN_BUTTON):
         assert got == pytest.approx(design * ratio, abs=1.0)
+
+
+@pytest.mark.linux_only("the desktop's Xft.dpi setting is an X resource")
+def test_an_absurd_xft_dpi_counts_as_none(stage):
+    # 1e300 made the button one pixel wide; what the screen's size says (96 DPI) stands.
+    with XConnection(stage.env["DISPLAY"]) as x:
+        x.root.change_property(x.atom("RESOURCE_MANAGER"), Xatom.STRING, 8, b"Xft.dpi:\t1e300\n")
+        x.display.sync()
+    program = stage.start()
+    assert program.button == designed.BUTTON
