@@ -41,7 +41,7 @@ def pytest_configure(config):
     config.addinivalue_line("markers", "desktop_only(reason): a scenario the page in a browser "
                             "cannot play")
     config.addinivalue_line("markers", "web_only(reason): a scenario of the page only")
-    config.addinivalue_line("markers", "display(dpi, depth, tcp): the display the Linux test needs")
+    config.addinivalue_line("markers", "display(dpi, depth, size, tcp): the display the Linux test needs")
 
 
 def pytest_collection_modifyitems(config, items):

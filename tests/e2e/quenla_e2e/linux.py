@@ -36,14 +36,16 @@ def can_drop_privileges():
 
 
 class LinuxStage(Stage):
-    """A stage with an X display of its own, of the given density and depth."""
+    """A stage with an X display of its own, of the given density, depth and size."""
 
-    def __init__(self, driver, dpi=96, depth=24, pictures_present=True, tcp=False):
+    def __init__(self, driver, dpi=96, depth=24, size=(1280, 1024), pictures_present=True,
+                 tcp=False):
         """With `tcp`, the program reaches the display over TCP, which passes no files."""
         super().__init__(driver, pictures_present)
         self.depth = depth
         self._xvfb_log = open(os.path.join(self.scratch, "xvfb.log"), "wb")
-        self.xvfb, name = xvfb.start(["-screen", "0", "1280x1024x%d" % depth, "-dpi", str(dpi),
+        screen = "%dx%dx%d" % (*size, depth)
+        self.xvfb, name = xvfb.start(["-screen", "0", screen, "-dpi", str(dpi),
                                       "-listen" if tcp else "-nolisten", "tcp", "-noreset"],
                                      self._xvfb_log)
         self.env = dict(os.environ, DISPLAY=("localhost" + name) if tcp else name)
