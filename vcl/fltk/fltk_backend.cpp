@@ -11,7 +11,8 @@
 //   has the icon it gives.
 // - Surface: frames go straight to the client area through an x11::WindowSurface (MIT-SHM where
 //   the display offers it). Palette displays draw through a colour cube allocated in the default
-//   colour map; monochrome ones in black and white.
+//   colour map, a cell the map refuses shown as the nearest colour it gave; monochrome ones in
+//   black and white.
 // - Colours: clBtnFace is kButtonFaceColor, fixed, where Windows asks the system; clWindowText
 //   is black.
 // - Fonts: every layout font is drawn in FLTK's sans serif face at the layout's pixel height;

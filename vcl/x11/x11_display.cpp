@@ -20,9 +20,9 @@ constexpr int kExitDisplayLost = 1;
 constexpr int kExitNoDisplay = 1;
 constexpr double kMillimetresPerInch = 25.4;
 constexpr std::string_view kXftDpi = "Xft.dpi:";
-// The densities an Xft.dpi setting is believed within: from a tiny screen seen from afar to
-// ten times a dense laptop's. Outside them the button would be a pixel wide or the window
-// beyond any screen, and the setting is taken for a mistake.
+// The densities an Xft.dpi setting is believed within: a quarter to ten times the designed 96.
+// Outside them the button shrinks to a pixel or outgrows any screen, and the rounding may
+// overflow: the setting is taken for a mistake.
 constexpr double kLeastXftDpi = 24;
 constexpr double kMostXftDpi = 960;
 
