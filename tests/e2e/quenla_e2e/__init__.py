@@ -30,8 +30,8 @@ marked `@pytest.mark.native_only("why")`. The `web` driver plays the page: a sce
 play is marked `@pytest.mark.desktop_only("why")`, the page's own `@pytest.mark.web_only("why")`;
 its programs also offer `screen_shot()` (what the browser painted), `state()`, `script(js)` and
 `set_picture(n, bytes)`, and its stages `cdp(command, **parameters)`.
-`@pytest.mark.display(dpi=..., depth=...)` asks for a display other than 96 DPI, 24 bits (Linux
-only: each Linux test has a display of its own). Exact counts of opens are checked after the
+`@pytest.mark.display(dpi=..., depth=..., size=(w, h))` asks for a display other than 96 DPI,
+24 bits, 1280x1024 (Linux only: each Linux test has a display of its own). Exact counts of opens are checked after the
 program exited (`close_and_exit_code`), when nothing can add to them.
 
 The Linux driver's own scenarios have helpers of their own: quenla_e2e.keys (key events sent
