@@ -3,6 +3,12 @@ virtual X display, both on the bundled pictures, in turns in one sitting (the or
 round); then the page's own figures: yields a second during the run and their share of it, its
 ready time from 127.0.0.1, and the size of what a visitor downloads, gzipped.
 
+A yield's time is all the time the run is away in it (lastRun.yieldMs: presenting, unwinding and
+winding back the stack, the wait for the next refresh's callback, the browser's frame, the task
+the run resumes in): the run is held for all of it, so the goal is on all of it. The part of it
+spent waiting for the refresh's callback (lastRun.frameWaitMs) is shown beside, and what is left
+without it: the yields' own work.
+
     web_bench.py WEB_BUILD NATIVE_BUILD [ROUNDS]
 
 Each run is timed from outside the same way: from the click sent to the program's going idle
@@ -148,6 +154,7 @@ def main(web_build, native_build, rounds=5):
         raise SystemExit("web-bench: " + problem)
     native, page = NativeRun(native_build), PageRun(web_build)
     native_s, page_s, inside_ms, yields_per_s, yield_share = [], [], [], [], []
+    frame_wait_share, work_share = [], []
     try:
         for round_number in range(rounds):
             order = (native, page) if round_number % 2 == 0 else (page, native)
@@ -160,6 +167,8 @@ def main(web_build, native_build, rounds=5):
                     inside_ms.append(last["ms"])
                     yields_per_s.append(last["yields"] / (last["ms"] / 1000))
                     yield_share.append(last["yieldMs"] / last["ms"])
+                    frame_wait_share.append(last["frameWaitMs"] / last["ms"])
+                    work_share.append((last["yieldMs"] - last["frameWaitMs"]) / last["ms"])
             print("round %d: native %.3f s, page %.3f s (its own %.0f ms, %d yields)"
                   % (round_number + 1, native_s[-1], page_s[-1], inside_ms[-1], last["yields"]),
                   flush=True)
@@ -181,6 +190,8 @@ def main(web_build, native_build, rounds=5):
     print("share of the run spent in yields: %s (goal <= %.0f %%: %s)"
           % (figure(yield_share, " %", 100), YIELD_SHARE_GOAL * 100,
              goal(statistics.median(yield_share) <= YIELD_SHARE_GOAL)))
+    print("  of it waiting for the refresh's callback: %s; the yields' work without it: %s"
+          % (figure(frame_wait_share, " %", 100), figure(work_share, " %", 100)))
     print("page ready from 127.0.0.1 (wasm compiled, pictures fetched): %s (goal <= %d ms: %s)"
           % (figure(page.ready_ms, " ms", digits=0), READY_GOAL_MS,
              goal(statistics.median(page.ready_ms) <= READY_GOAL_MS)))

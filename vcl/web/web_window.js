@@ -12,6 +12,7 @@ mergeInto(LibraryManager.library, {
     wakeOnClick: null,
     wakeOnYield: null,
     pendingFrame: null,  // ends a yield waiting for a refresh at once (the tab was hidden)
+    frameWaitMs: 0,      // time yields spent waiting for a refresh's callback, since the click
     channel: null,
     stopBoxUp: false,
     ready: false,
@@ -119,9 +120,11 @@ mergeInto(LibraryManager.library, {
         return;
       }
       var done = false;
+      var asked = performance.now();
       var resume = function(time) {
         if (done) return;
         done = true;
+        QuenlaWindow.frameWaitMs += performance.now() - asked;
         QuenlaWindow.pendingFrame = null;
         QuenlaWindow.resumeInTask(time);
       };
@@ -148,11 +151,15 @@ mergeInto(LibraryManager.library, {
   },
 
   quenla_window_busy__deps: ['$QuenlaWindow'],
-  quenla_window_busy: function() { QuenlaWindow.notify('onWindowBusy'); },
+  quenla_window_busy: function() {
+    QuenlaWindow.frameWaitMs = 0;
+    QuenlaWindow.notify('onWindowBusy');
+  },
 
   quenla_window_idle__deps: ['$QuenlaWindow'],
   quenla_window_idle: function(yields, awayMs, pictures) {
-    QuenlaWindow.notify('onWindowIdle', {yields: yields, yieldMs: awayMs, frames: pictures});
+    QuenlaWindow.notify('onWindowIdle', {yields: yields, yieldMs: awayMs,
+                                         frameWaitMs: QuenlaWindow.frameWaitMs, frames: pictures});
   },
 
   quenla_window_stop_box__deps: ['$QuenlaWindow'],
