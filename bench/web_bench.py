@@ -11,9 +11,12 @@ without it: the yields' own work.
 
     web_bench.py WEB_BUILD NATIVE_BUILD [ROUNDS]
 
-Each run is timed from outside the same way: from the click sent to the program's going idle
-again (the Linux program back in select(2); the page's data-runs counting it), polled every
-millisecond; the page's own measure of its run (window.quenlaPage.lastRun.ms) is shown beside.
+Each run is timed from outside alike: from the click sent to the program's going idle again.
+The Linux program's is polled every millisecond from /proc (back in select(2)), which takes
+nothing from it. The page's is one script waiting in the page for data-runs to count the run: a
+poll would be a script run on the page's own thread, which it can only run while the run
+yields, and so would be counted as the yields' time. The page's own measure of its run
+(window.quenlaPage.lastRun.ms) is shown beside.
 Every figure is the median of the rounds with their range. Prints whether each goal is met."""
 
 import gzip
@@ -38,6 +41,16 @@ YIELD_SHARE_GOAL = 0.10
 READY_GOAL_MS = 500
 DOWNLOAD_GOAL_BYTES = 150 * 1024
 DOWNLOADED = ("index.html", "quenla.js", "quenla.wasm")
+# Returns once the page's first run is over, woken by its state's change, not polling.
+RUN_OVER_SCRIPT = """
+const done = arguments[arguments.length - 1];
+const state = document.documentElement.dataset;
+const over = () => state.runs === "1" && state.state === "idle";
+if (over()) done(true);
+else new MutationObserver((changes, observer) => {
+  if (over()) { observer.disconnect(); done(true); }
+}).observe(document.documentElement, {attributes: true});
+"""
 
 
 def until(condition, what, bound=RUN_BOUND):
@@ -94,6 +107,7 @@ class PageRun:
                 shutil.copy(os.path.join(build, name), self.folder)
         self.server = web.FolderServer(self.folder)
         self.browser = web.open_browser()
+        self.browser.set_script_timeout(RUN_BOUND)
         self.ready_ms = []
 
     def script(self, source):
@@ -119,8 +133,12 @@ class PageRun:
         for kind, buttons in (("mousePressed", 1), ("mouseReleased", 0)):
             cdp("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left",
                                              "buttons": buttons, "clickCount": 1})
-        until(lambda: self.script("const d = document.documentElement.dataset;"
-                                  "return d.runs === '1' && d.state === 'idle'"), "the page's run")
+        from selenium.common.exceptions import TimeoutException
+        try:
+            self.browser.execute_async_script(RUN_OVER_SCRIPT)
+        except TimeoutException:
+            raise SystemExit("web-bench: timed out after %.0f s waiting for the page's run"
+                             % RUN_BOUND)
         elapsed = time.perf_counter() - started
         return elapsed, self.script("return window.quenlaPage.lastRun")
 
