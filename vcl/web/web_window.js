@@ -135,8 +135,8 @@ mergeInto(LibraryManager.library, {
     var image = QuenlaWindow.imageData;
     if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba ||
         image.width !== width || image.height !== height) {
-      image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width,
-                            height);
+      image = new ImageData(
+          new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
       QuenlaWindow.imageData = image;
     }
     QuenlaWindow.context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
@@ -180,8 +180,9 @@ mergeInto(LibraryManager.library, {
 
   quenla_window_idle__deps: ['$QuenlaWindow'],
   quenla_window_idle: function(yields, awayMs, pictures) {
-    QuenlaWindow.notify('onWindowIdle', {yields: yields, yieldMs: awayMs,
-                                         frameWaitMs: QuenlaWindow.frameWaitMs, frames: pictures});
+    QuenlaWindow.notify(
+        'onWindowIdle',
+        {yields: yields, yieldMs: awayMs, frameWaitMs: QuenlaWindow.frameWaitMs, frames: pictures});
   },
 
   quenla_window_stop_box__deps: ['$QuenlaWindow'],
