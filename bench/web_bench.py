@@ -3,11 +3,20 @@ virtual X display, both on the bundled pictures, in turns in one sitting (the or
 round); then the page's own figures: yields a second during the run and their share of it, its
 ready time from 127.0.0.1, and the size of what a visitor downloads, gzipped.
 
+A yield's time is all the time the run is away in it (lastRun.yieldMs: presenting, unwinding and
+winding back the stack, the wait for the next refresh's callback, the browser's frame, the task
+the run resumes in): the run is held for all of it, so the goal is on all of it. The part of it
+spent waiting for the refresh's callback (lastRun.frameWaitMs) is shown beside, and what is left
+without it: the yields' own work.
+
     web_bench.py WEB_BUILD NATIVE_BUILD [ROUNDS]
 
-Each run is timed from outside the same way: from the click sent to the program's going idle
-again (the Linux program back in select(2); the page's data-runs counting it), polled every
-millisecond; the page's own measure of its run (window.quenlaPage.lastRun.ms) is shown beside.
+Each run is timed from outside alike: from the click sent to the program's going idle again.
+The Linux program's is polled every millisecond from /proc (back in select(2)), which takes
+nothing from it. The page's is one script waiting in the page for data-runs to count the run: a
+poll would be a script run on the page's own thread, which it can only run while the run
+yields, and so would be counted as the yields' time. The page's own measure of its run
+(window.quenlaPage.lastRun.ms) is shown beside.
 Every figure is the median of the rounds with their range. Prints whether each goal is met."""
 
 import gzip
@@ -32,6 +41,16 @@ YIELD_SHARE_GOAL = 0.10
 READY_GOAL_MS = 500
 DOWNLOAD_GOAL_BYTES = 150 * 1024
 DOWNLOADED = ("index.html", "quenla.js", "quenla.wasm")
+# Returns once the page's first run is over, woken by its state's change, not polling.
+RUN_OVER_SCRIPT = """
+const done = arguments[arguments.length - 1];
+const state = document.documentElement.dataset;
+const over = () => state.runs === "1" && state.state === "idle";
+if (over()) done(true);
+else new MutationObserver((changes, observer) => {
+  if (over()) { observer.disconnect(); done(true); }
+}).observe(document.documentElement, {attributes: true});
+"""
 
 
 def until(condition, what, bound=RUN_BOUND):
@@ -88,6 +107,7 @@ class PageRun:
                 shutil.copy(os.path.join(build, name), self.folder)
         self.server = web.FolderServer(self.folder)
         self.browser = web.open_browser()
+        self.browser.set_script_timeout(RUN_BOUND)
         self.ready_ms = []
 
     def script(self, source):
@@ -113,8 +133,12 @@ class PageRun:
         for kind, buttons in (("mousePressed", 1), ("mouseReleased", 0)):
             cdp("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left",
                                              "buttons": buttons, "clickCount": 1})
-        until(lambda: self.script("const d = document.documentElement.dataset;"
-                                  "return d.runs === '1' && d.state === 'idle'"), "the page's run")
+        from selenium.common.exceptions import TimeoutException
+        try:
+            self.browser.execute_async_script(RUN_OVER_SCRIPT)
+        except TimeoutException:
+            raise SystemExit("web-bench: timed out after %.0f s waiting for the page's run"
+                             % RUN_BOUND)
         elapsed = time.perf_counter() - started
         return elapsed, self.script("return window.quenlaPage.lastRun")
 
@@ -148,6 +172,7 @@ def main(web_build, native_build, rounds=5):
         raise SystemExit("web-bench: " + problem)
     native, page = NativeRun(native_build), PageRun(web_build)
     native_s, page_s, inside_ms, yields_per_s, yield_share = [], [], [], [], []
+    frame_wait_share, work_share = [], []
     try:
         for round_number in range(rounds):
             order = (native, page) if round_number % 2 == 0 else (page, native)
@@ -160,6 +185,8 @@ def main(web_build, native_build, rounds=5):
                     inside_ms.append(last["ms"])
                     yields_per_s.append(last["yields"] / (last["ms"] / 1000))
                     yield_share.append(last["yieldMs"] / last["ms"])
+                    frame_wait_share.append(last["frameWaitMs"] / last["ms"])
+                    work_share.append((last["yieldMs"] - last["frameWaitMs"]) / last["ms"])
             print("round %d: native %.3f s, page %.3f s (its own %.0f ms, %d yields)"
                   % (round_number + 1, native_s[-1], page_s[-1], inside_ms[-1], last["yields"]),
                   flush=True)
@@ -181,6 +208,8 @@ def main(web_build, native_build, rounds=5):
     print("share of the run spent in yields: %s (goal <= %.0f %%: %s)"
           % (figure(yield_share, " %", 100), YIELD_SHARE_GOAL * 100,
              goal(statistics.median(yield_share) <= YIELD_SHARE_GOAL)))
+    print("  of it waiting for the refresh's callback: %s; the yields' work without it: %s"
+          % (figure(frame_wait_share, " %", 100), figure(work_share, " %", 100)))
     print("page ready from 127.0.0.1 (wasm compiled, pictures fetched): %s (goal <= %d ms: %s)"
           % (figure(page.ready_ms, " ms", digits=0), READY_GOAL_MS,
              goal(statistics.median(page.ready_ms) <= READY_GOAL_MS)))

@@ -11,8 +11,11 @@ mergeInto(LibraryManager.library, {
     queue: [],        // button indexes clicked while the program was busy, in order
     wakeOnClick: null,
     wakeOnYield: null,
-    pendingFrame: null,  // ends a yield waiting for a refresh at once (the tab was hidden)
+    waitingSince: null,  // when the yield waiting for a refresh asked for it, or null
+    frameAsked: false,   // a requestAnimationFrame callback is pending
+    frameWaitMs: 0,      // time yields spent waiting for a refresh's callback, since the click
     channel: null,
+    imageData: null,     // the client pixels in the module's memory, as the canvas takes them
     stopBoxUp: false,
     ready: false,
     element: function(id) {
@@ -30,10 +33,33 @@ mergeInto(LibraryManager.library, {
         QuenlaWindow.channel.port1.onmessage = function(event) {
           var wake = QuenlaWindow.wakeOnYield;
           QuenlaWindow.wakeOnYield = null;
-          if (wake) wake(event.data);
+          if (!wake) return;
+          // The next refresh's callback is asked for as the run resumes: by the next yield the
+          // browser has that frame queued and calls back at once, where a frame asked for only
+          // then waits for the browser to schedule it.
+          QuenlaWindow.askFrame();
+          wake(event.data);
         };
       }
       QuenlaWindow.channel.port2.postMessage(time);
+    },
+    askFrame: function() {
+      if (QuenlaWindow.frameAsked) return;
+      QuenlaWindow.frameAsked = true;
+      requestAnimationFrame(QuenlaWindow.frame);
+    },
+    // A refresh's callback, which runs before the browser paints: the yield waiting for it
+    // resumes after the paint. With none waiting (the run over, or in the stop box) it does
+    // nothing, and no more are asked for until a yield needs one.
+    frame: function(time) {
+      QuenlaWindow.frameAsked = false;
+      QuenlaWindow.endFrameWait(time);
+    },
+    endFrameWait: function(time) {
+      if (QuenlaWindow.waitingSince === null) return;
+      QuenlaWindow.frameWaitMs += performance.now() - QuenlaWindow.waitingSince;
+      QuenlaWindow.waitingSince = null;
+      QuenlaWindow.resumeInTask(time);
     },
     click: function(index) {
       // While the stop box is up, the window takes no input.
@@ -67,7 +93,8 @@ mergeInto(LibraryManager.library, {
     canvas.height = height;
     QuenlaWindow.context = canvas.getContext('2d', {alpha: false});
     document.addEventListener('visibilitychange', function() {
-      if (document.hidden && QuenlaWindow.pendingFrame) QuenlaWindow.pendingFrame();
+      // A hidden tab has no display refresh: a yield waiting for one resumes at once.
+      if (document.hidden) QuenlaWindow.endFrameWait(performance.now());
     });
     // The window's button takes the focus whenever the page does.
     window.addEventListener('focus', function() {
@@ -103,10 +130,16 @@ mergeInto(LibraryManager.library, {
 
   quenla_window_put_pixels__deps: ['$QuenlaWindow'],
   quenla_window_put_pixels: function(rgba, width, height, left, top, right, bottom) {
-    // A view of the module's memory, made anew each time: a grown memory has a new buffer.
-    var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    QuenlaWindow.context.putImageData(new ImageData(pixels, width, height), 0, 0, left, top,
-                                      right - left, bottom - top);
+    // A view of the module's memory, made once: again only when the memory has grown (its
+    // buffer is then a new one) or the pixels moved.
+    var image = QuenlaWindow.imageData;
+    if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba ||
+        image.width !== width || image.height !== height) {
+      image = new ImageData(
+          new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+      QuenlaWindow.imageData = image;
+    }
+    QuenlaWindow.context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
   },
 
   quenla_window_yield__deps: ['$QuenlaWindow'],
@@ -118,16 +151,8 @@ mergeInto(LibraryManager.library, {
         QuenlaWindow.resumeInTask(performance.now());
         return;
       }
-      var done = false;
-      var resume = function(time) {
-        if (done) return;
-        done = true;
-        QuenlaWindow.pendingFrame = null;
-        QuenlaWindow.resumeInTask(time);
-      };
-      QuenlaWindow.pendingFrame = function() { resume(performance.now()); };
-      // The refresh's callback runs before the browser paints: the run resumes after it.
-      requestAnimationFrame(resume);
+      QuenlaWindow.waitingSince = performance.now();
+      QuenlaWindow.askFrame();
     });
   },
 
@@ -148,11 +173,16 @@ mergeInto(LibraryManager.library, {
   },
 
   quenla_window_busy__deps: ['$QuenlaWindow'],
-  quenla_window_busy: function() { QuenlaWindow.notify('onWindowBusy'); },
+  quenla_window_busy: function() {
+    QuenlaWindow.frameWaitMs = 0;
+    QuenlaWindow.notify('onWindowBusy');
+  },
 
   quenla_window_idle__deps: ['$QuenlaWindow'],
   quenla_window_idle: function(yields, awayMs, pictures) {
-    QuenlaWindow.notify('onWindowIdle', {yields: yields, yieldMs: awayMs, frames: pictures});
+    QuenlaWindow.notify(
+        'onWindowIdle',
+        {yields: yields, yieldMs: awayMs, frameWaitMs: QuenlaWindow.frameWaitMs, frames: pictures});
   },
 
   quenla_window_stop_box__deps: ['$QuenlaWindow'],

@@ -6,10 +6,6 @@ namespace web {
 
 namespace {
 
-// The time between two yields, from the display refresh the last one resumed on: a little more
-// than a 60 Hz display's refresh (16.7 ms), so that the next refresh has come by the yield and its
-// callback is due at once; a yield asked before it waits for it, the longest part of a yield.
-constexpr double kRefreshMs = 17.0;
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 
 // A frame-buffer pixel (0x00RRGGBB) as the canvas holds it: the bytes R, G, B, A, which on
@@ -119,7 +115,7 @@ void WindowSurface::PresentPending() {
 
 void WindowSurface::YieldWhenDue() {
   const double now = browser_.Now();
-  if (now - last_yield_ms_ < kRefreshMs) return;
+  if (now - last_yield_ms_ < kYieldIntervalMs) return;
   PresentPending();
   // Counted from the refresh the browser resumes on, so that the next yield asks for the very
   // next refresh rather than missing it.

@@ -39,6 +39,12 @@ struct YieldCount {
 
 class WindowSurface : public Surface {
  public:
+  // The time between two yields, from the display refresh the last one resumed on: a 60 Hz
+  // display's refresh (16.7 ms) and some 3 ms more, so that by the yield the next refresh has
+  // come and its callback (asked for as the run resumed) has reached the page's thread, and is
+  // called at once; a yield before that waits for it.
+  static constexpr double kYieldIntervalMs = 20.0;
+
   WindowSurface(Browser& browser, int client_width, int client_height, TColor form_color);
 
   // A child control's area (client coordinates); drawing leaves it untouched.

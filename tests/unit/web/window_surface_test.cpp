@@ -111,10 +111,13 @@ TEST(WebWindowSurface, YieldsAfterARefreshFromTheOneItResumedOnShowingTheDrawing
     double refresh;     // the refresh a yield then resumes on, before it resumes (now + away)
     int yields_so_far;  // after it
   };
-  // 17 ms from the refresh the last yield resumed on: neither from when that yield was asked
-  // nor from when it came back.
-  for (const Step& step : {Step{10, 0, 0}, Step{17, 18.5, 1}, Step{35.2, 0, 1}, Step{35.6, 37, 2},
-                           Step{53.9, 0, 2}, Step{54, 55.5, 3}}) {
+  // The interval from the refresh the last yield resumed on: neither from when that yield was
+  // asked nor from when it came back.
+  constexpr double kInterval = web::WindowSurface::kYieldIntervalMs;
+  for (const Step& step :
+       {Step{kInterval - 7, 0, 0}, Step{kInterval, kInterval + 1.5, 1},
+        Step{2 * kInterval + 1.2, 0, 1}, Step{2 * kInterval + 1.6, 2 * kInterval + 3, 2},
+        Step{3 * kInterval + 2.9, 0, 2}, Step{3 * kInterval + 3, 3 * kInterval + 4.5, 3}}) {
     browser.now = step.now;
     browser.refresh = step.refresh;
     DrawBlock(surface, TRect{1, 1, 3, 3}, 0x00123456u);
@@ -129,7 +132,7 @@ TEST(WebWindowSurface, YieldsAfterARefreshFromTheOneItResumedOnShowingTheDrawing
   EXPECT_EQ(surface.TakeYieldCount().yields, 0);
 
   // A fill yields as a picture does.
-  browser.now = 55.5 + 17;
+  browser.now = 3 * kInterval + 4.5 + kInterval;
   surface.Fill(TRect{0, 0, 2, 2}, 0);
   EXPECT_EQ(browser.yields, 4);
 }
