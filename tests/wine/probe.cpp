@@ -10,7 +10,7 @@
 //                                   icon and owner
 //   probe press-ok TITLE            clicks the OK button of that box
 //   probe press TITLE ID            clicks the button ID (IDRETRY, IDCANCEL...) of that box
-//   probe click CAPTION ID          clicks the button ID of a window that is no message box (a
+//   probe click CAPTION ID [SECONDS]  clicks the button ID of a window that is no message box (a
 //                                   wizard's Next), once it is shown and enabled
 //   probe close CAPTION             the system menu's Close
 //   probe hold FILE                 holds FILE open for writing until a line arrives on stdin
@@ -36,6 +36,8 @@
 
 #include "vcl/win32/text.h"
 #include "vcl/win32/windows_api.h"
+
+#include <shellapi.h>
 
 namespace {
 
@@ -287,8 +289,8 @@ int Press(const std::string& title, int id) {
 
 // Sent, not posted: a wizard has gone on to its next page when the click returns, so that the
 // next click meets that page's button.
-int Click(const std::string& caption, int id) {
-  HWND window = FindShown(nullptr, caption, kFindSeconds, [id](HWND shown) {
+int Click(const std::string& caption, int id, int seconds) {
+  HWND window = FindShown(nullptr, caption, seconds, [id](HWND shown) {
     HWND button = ::GetDlgItem(shown, id);
     return !IsMessageBox(shown) && button && ::IsWindowVisible(button) &&
            ::IsWindowEnabled(button);
@@ -393,17 +395,30 @@ int Gone(const std::string& caption, int seconds) {
   return 0;
 }
 
+// The arguments in UTF-8 as they were given: main's are in the ANSI code page, where a caption's
+// accented letters may have no place.
+std::vector<std::string> Arguments() {
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int i = 1; wide && i < count; ++i) args.push_back(win32::Narrow(wide[i]));
+  ::LocalFree(wide);
+  return args;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+int main() {
+  const std::vector<std::string> args = Arguments();
   if (args.size() == 2 && args[0] == "geometry") return Geometry(args[1]);
   if (args.size() == 2 && args[0] == "state") return State(args[1]);
   if (args.size() == 3 && args[0] == "idle") return Idle(args[1], std::atoi(args[2].c_str()));
   if (args.size() == 3 && args[0] == "box") return Box(args[1], std::atoi(args[2].c_str()));
   if (args.size() == 2 && args[0] == "press-ok") return PressOk(args[1]);
   if (args.size() == 3 && args[0] == "press") return Press(args[1], std::atoi(args[2].c_str()));
-  if (args.size() == 3 && args[0] == "click") return Click(args[1], std::atoi(args[2].c_str()));
+  if ((args.size() == 3 || args.size() == 4) && args[0] == "click")
+    return Click(args[1], std::atoi(args[2].c_str()),
+                 args.size() == 4 ? std::atoi(args[3].c_str()) : kFindSeconds);
   if (args.size() == 2 && args[0] == "close") return Close(args[1]);
   if (args.size() == 2 && args[0] == "hold") return Hold(args[1]);
   if (args.size() == 3 && args[0] == "launch") return Launch(std::atoi(args[1].c_str()), args[2]);
