@@ -344,7 +344,7 @@ def version_string(path, name):
 def test_the_program_and_the_installer_name_the_authors_as_the_licence_does(machine):
     with open(os.path.join(SOURCE, "LICENSE"), encoding="utf-8") as f:
         assert AUTHORS in f.read()
-    assert machine.registry_value("Publisher") == AUTHORS
+    assert written_entry(machine)["Publisher"] == AUTHORS
     for path in (os.path.join(machine.unix(INSTALL_DIR), "quenla.exe"), machine.setup):
         assert version_string(path, "CompanyName") == AUTHORS, path
         assert version_string(path, "LegalCopyright") == "Copyright (c) %s. MIT License." % AUTHORS
@@ -392,10 +392,27 @@ def installed_files(machine, folder=INSTALL_DIR):
     return folder_files(machine, folder), link
 
 
+def written_entry(machine):
+    """The uninstall key's values as the lines of the registry's file that hold them, once the
+    prefix's server has ended and written them there (no Windows program to start)."""
+    machine.session.wait_server()
+    header = "[%s]" % UNINSTALL_KEY.split("\\", 1)[1].replace("\\", "\\\\").lower()
+    values, inside = {}, False
+    with open(os.path.join(machine.prefix, "system.reg"), encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("["):
+                inside = line.lower().startswith(header)
+            elif inside and line.startswith('"'):
+                name, _, value = line.rstrip("\n").partition('"=')
+                if value.startswith('"'):
+                    value = reg_file_string(value[1:-1])
+                values[reg_file_string(name[1:])] = value
+    return values
+
+
 def install_state(machine, folder=INSTALL_DIR):
-    """An install to the byte: its files, its shortcut and its entry, read once no Windows
-    process is left (a query waits for the prefix's server to end)."""
-    return installed_files(machine, folder) + (machine.registry_values(),)
+    """An install to the byte: its files, its shortcut and its entry."""
+    return installed_files(machine, folder) + (written_entry(machine),)
 
 
 class Installer:
@@ -450,6 +467,19 @@ def make_older(machine):
     os.remove(machine.unix(START_MENU_LINK))
     code, err = machine.run("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", "0.9", "/f")
     assert code == 0, err
+
+
+def test_a_file_that_cannot_be_written_fails_the_install(machine):
+    # A folder where the read-me goes: the install fails, never skips the file ("Ignore") and
+    # says it is done.
+    readme = os.path.join(machine.unix(INSTALL_DIR), "README.txt")
+    os.remove(readme)
+    os.mkdir(readme)
+    try:
+        code, err = machine.run(machine.setup, "/S")
+        assert code == 2, "an install that could not write README.txt: %d %s" % (code, err)
+    finally:
+        os.rmdir(readme)
 
 
 def test_an_install_over_a_running_quenla_writes_nothing_until_it_is_closed(machine):
@@ -596,7 +626,7 @@ def test_an_install_into_another_folder_first_removes_the_install_there(machine)
     assert os.listdir(machine.unix(INSTALL_DIR)) == ["my notes.txt"]
     assert sorted(os.listdir(machine.unix(OTHER_DIR))) == sorted(SHIPPED + (UNINSTALLER,))
     assert read_shell_link(machine.unix(START_MENU_LINK))["target"] == OTHER_DIR + r"\quenla.exe"
-    values = machine.registry_values()
+    values = written_entry(machine)
     assert (values["InstallLocation"], values["UninstallString"]) == (
         OTHER_DIR, '"%s\\%s"' % (OTHER_DIR, UNINSTALLER))
 
