@@ -36,7 +36,7 @@
 
 #include "vcl/win32/text.h"
 #include "vcl/win32/windows_api.h"
-
+// After windows.h, which it needs.
 #include <shellapi.h>
 
 namespace {
@@ -208,8 +208,7 @@ int Idle(const std::string& caption, int seconds) {
 // that `ready` accepts: a message box and the window that owns it may share their caption (an
 // installer's). Spaces that end a caption do not count: a wizard's pages add one to it.
 template <class Ready>
-HWND FindShown(const wchar_t* window_class, const std::string& caption, int seconds,
-               Ready ready) {
+HWND FindShown(const wchar_t* window_class, const std::string& caption, int seconds, Ready ready) {
   const DWORD deadline = ::GetTickCount() + static_cast<DWORD>(seconds) * 1000;
   for (;;) {
     for (HWND found = ::FindWindowExW(nullptr, nullptr, window_class, nullptr); found;
@@ -282,7 +281,8 @@ int PressOk(const std::string& title) {
 
 int Press(const std::string& title, int id) {
   HWND box = FindBox(title, kFindSeconds, id);
-  if (!box) return Fail("no shown message box \"" + title + "\" with a button " + std::to_string(id));
+  if (!box)
+    return Fail("no shown message box \"" + title + "\" with a button " + std::to_string(id));
   ::PostMessageW(::GetDlgItem(box, id), BM_CLICK, 0, 0);
   return 0;
 }
@@ -292,11 +292,10 @@ int Press(const std::string& title, int id) {
 int Click(const std::string& caption, int id, int seconds) {
   HWND window = FindShown(nullptr, caption, seconds, [id](HWND shown) {
     HWND button = ::GetDlgItem(shown, id);
-    return !IsMessageBox(shown) && button && ::IsWindowVisible(button) &&
-           ::IsWindowEnabled(button);
+    return !IsMessageBox(shown) && button && ::IsWindowVisible(button) && ::IsWindowEnabled(button);
   });
-  if (!window) return Fail("no shown window \"" + caption + "\" with an enabled button " +
-                           std::to_string(id));
+  if (!window)
+    return Fail("no shown window \"" + caption + "\" with an enabled button " + std::to_string(id));
   ::SendMessageW(::GetDlgItem(window, id), BM_CLICK, 0, 0);
   return 0;
 }
@@ -428,9 +427,8 @@ int main() {
     return Wait(static_cast<DWORD>(std::strtoul(args[1].c_str(), nullptr, 10)),
                 std::atoi(args[2].c_str()));
   if (args.size() == 3 && args[0] == "gone") return Gone(args[1], std::atoi(args[2].c_str()));
-  std::fprintf(
-      stderr,
-      "usage: probe geometry|state|idle|box|press-ok|press|click|close|hold|launch|run|"
-      "process|wait|gone ...\n");
+  std::fprintf(stderr,
+               "usage: probe geometry|state|idle|box|press-ok|press|click|close|hold|launch|run|"
+               "process|wait|gone ...\n");
   return kUsage;
 }
