@@ -318,7 +318,8 @@ IDNEXT, IDCANCEL, IDRETRY = 1, 2, 4
 CLICK_SECONDS = 2
 SW_SHOWNORMAL = 1
 # The uninstaller's caption, by the user's language.
-UNINSTALL_CAPTIONS = {"en_US.UTF-8": "Quenla Uninstall", "fr_FR.UTF-8": "Désinstallation de Quenla"}
+UNINSTALL_CAPTIONS = {"en_US.UTF-8": "Quenla Uninstall",
+                      "fr_FR.UTF-8": "Désinstallation de Quenla"}
 # What the box says, by the user's language, naming the folder Quenla runs from.
 RUNNING_TEXT = {
     "en_US.UTF-8": "Quenla is running from %s. Close it, then choose Retry.",
@@ -393,8 +394,8 @@ def installed_files(machine, folder=INSTALL_DIR):
 
 
 def written_entry(machine):
-    """The uninstall key's values as the lines of the registry's file that hold them, once the
-    prefix's server has ended and written them there (no Windows program to start)."""
+    """The uninstall key's values by name (a REG_DWORD as "dword:..."), read from the registry's
+    file once the prefix's server has ended and written them there: no Windows program to start."""
     machine.session.wait_server()
     header = "[%s]" % UNINSTALL_KEY.split("\\", 1)[1].replace("\\", "\\\\").lower()
     values, inside = {}, False
