@@ -33,6 +33,9 @@ export WINEPREFIX=$build/wineprefix-bench WINEARCH=win32 WINEDEBUG=-all WINEDLLO
 pinned() { taskset -c "$cpu" "$@"; }
 
 folder=$(mktemp -d)
+# A home of its own, never the host's: Wine links the prefix's user folders into it.
+home=$(bash "$(dirname "$0")/../tests/wine/wine-home.sh" "$folder/home" "$WINEPREFIX")
+eval "$home"
 display_file=$folder/display
 taskset -c "$cpu" Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>"$folder/xvfb.log" &
 xvfb_pid=$!

@@ -2,6 +2,8 @@
 # no link time stamp in the header, no symbols.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/quenla.manifest.in ${PROJECT_BINARY_DIR}/quenla.manifest
                @ONLY)
+# As the licence spells them: the version resources' CompanyName and the installer's Publisher.
+set(QUENLA_AUTHORS "the Quenla authors")
 set(QUENLA_ICO ${PROJECT_SOURCE_DIR}/assets/icons/quenla.ico)
 set(QUENLA_MANIFEST ${PROJECT_BINARY_DIR}/quenla.manifest)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/quenla.rc.in ${PROJECT_BINARY_DIR}/quenla.rc @ONLY)

@@ -1,7 +1,10 @@
 """The Windows installer under Wine, in a prefix of its own made for these tests: a silent install,
 what it puts where (the files, the Start-menu shortcut read from its .lnk bytes, the Add/Remove
 Programs entry), a whole run started through the shortcut from another folder, the installer's
-pages in the user's language, and a silent uninstall that leaves nothing of Quenla.
+pages in the user's language, and a silent uninstall that leaves nothing of Quenla. Then what
+must not happen: an install or an uninstall over a Quenla that runs, an uninstaller run from a
+folder that is not its install, two installs at once; and the host's home, which Wine would link
+a prefix's user folders to, is left as it was.
 
 The tests run in order on one install: the uninstall comes last. The uninstaller returns at
 once (it goes on from a copy of itself in the temporary folder), so every step waits for the
@@ -18,6 +21,7 @@ import shutil
 import struct
 import subprocess
 import tempfile
+import time
 
 import pytest
 
@@ -34,6 +38,8 @@ PROGRAM = INSTALL_DIR + r"\quenla.exe"
 START_MENU_LINK = r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Quenla.lnk"
 DESKTOP_LINK = r"C:\users\Public\Desktop\Quenla.lnk"
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\org.quenla.Quenla"
+OTHER_DIR = r"C:\Quenla2"  # with no space: /D= and _?= end a command line unquoted
+AUTHORS = "the Quenla authors"  # as the licence spells them
 TEMPORARY = os.path.join("users", getpass.getuser(), "Temp")  # Wine's user is the Unix user
 
 
@@ -76,6 +82,12 @@ class Machine:
     def install(self, *options):
         code, err = self.run(self.setup, "/S", *options)
         assert code == 0, "the silent install failed with %d: %s" % (code, err)
+
+    def in_place(self, line, timeout=SHORT_TIMEOUT):
+        """The exit code of a Windows command line given as it stands, as a shortcut or a
+        Windows program gives it: an uninstaller's _?=FOLDER (run in place) is recognised only
+        unquoted, and Wine would quote an argument with a space."""
+        return int(self.session.probe("run", int(timeout), line).strip())
 
     def query(self, *command):
         """A registry query, run as every Windows command is, to the end of the prefix's
@@ -130,9 +142,11 @@ class Machine:
 def machine():
     if not shutil.which("makensis"):
         pytest.skip("makensis is not installed (nsis)")
+    host_home = host_home_state()
     scratch = tempfile.mkdtemp(prefix="quenla-installer-")
     try:
         made = Machine(scratch)
+        made.host_home = host_home
         try:
             made.before = (made.files(), made.registry_keys())
             made.install()
@@ -299,6 +313,241 @@ def test_the_installer_speaks_the_user_s_language(machine, language, caption):
     machine.session.wait_server()
 
 
+# Buttons of the installer's pages and of a message box.
+IDNEXT, IDCANCEL, IDRETRY = 1, 2, 4
+CLICK_SECONDS = 2
+SW_SHOWNORMAL = 1
+# The uninstaller's caption, by the user's language.
+UNINSTALL_CAPTIONS = {"en_US.UTF-8": "Quenla Uninstall",
+                      "fr_FR.UTF-8": "Désinstallation de Quenla"}
+# What the box says, by the user's language, naming the folder Quenla runs from.
+RUNNING_TEXT = {
+    "en_US.UTF-8": "Quenla is running from %s. Close it, then choose Retry.",
+    "fr_FR.UTF-8": "Quenla est ouvert depuis %s. Fermez-le, puis choisissez Réessayer.",
+}
+
+
+def version_string(path, name):
+    """A value of the version resource of a Windows program: its UTF-16 key, the padding that
+    aligns its value, the value."""
+    with open(path, "rb") as f:
+        data = f.read()
+    key = (name + "\0").encode("utf-16-le")
+    at = data.index(key) + len(key)
+    while data[at:at + 2] == b"\0\0":
+        at += 2
+    end = at
+    while data[end:end + 2] != b"\0\0":
+        end += 2
+    return data[at:end].decode("utf-16-le")
+
+
+def test_the_program_and_the_installer_name_the_authors_as_the_licence_does(machine):
+    with open(os.path.join(SOURCE, "LICENSE"), encoding="utf-8") as f:
+        assert AUTHORS in f.read()
+    assert written_entry(machine)["Publisher"] == AUTHORS
+    for path in (os.path.join(machine.unix(INSTALL_DIR), "quenla.exe"), machine.setup):
+        assert version_string(path, "CompanyName") == AUTHORS, path
+        assert version_string(path, "LegalCopyright") == "Copyright (c) %s. MIT License." % AUTHORS
+
+
+class RunningQuenla:
+    """The installed program started in its folder, as its shortcut starts it, until closed."""
+
+    def __init__(self, machine, folder=INSTALL_DIR):
+        self.session = machine.session
+        self.pid = self.session.probe("launch", SW_SHOWNORMAL, folder + "\\quenla.exe",
+                                      cwd=machine.unix(folder)).strip()
+        self.session.probe("idle", designed.CAPTION, int(SHORT_TIMEOUT))
+
+    def close(self):
+        if self.pid is not None:
+            self.session.probe("close", designed.CAPTION)
+            code = self.session.probe("wait", self.pid, int(SHORT_TIMEOUT)).strip()
+            self.pid = None
+            assert code == "0", "Quenla exited with %s" % code
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *failure):
+        self.close()
+
+
+def folder_files(machine, folder):
+    """A folder's files with their bytes' digests and their times."""
+    files = {}
+    for name in sorted(os.listdir(machine.unix(folder))):
+        path = os.path.join(machine.unix(folder), name)
+        with open(path, "rb") as f:
+            files[name] = (hashlib.sha256(f.read()).hexdigest(), os.stat(path).st_mtime_ns)
+    return files
+
+
+def installed_files(machine, folder=INSTALL_DIR):
+    """The install's files and its Start-menu shortcut's bytes (None when there is none)."""
+    link = None
+    if os.path.exists(machine.unix(START_MENU_LINK)):
+        with open(machine.unix(START_MENU_LINK), "rb") as f:
+            link = f.read()
+    return folder_files(machine, folder), link
+
+
+def written_entry(machine):
+    """The uninstall key's values by name (a REG_DWORD as "dword:..."), read from the registry's
+    file once the prefix's server has ended and written them there: no Windows program to start."""
+    machine.session.wait_server()
+    header = "[%s]" % UNINSTALL_KEY.split("\\", 1)[1].replace("\\", "\\\\").lower()
+    values, inside = {}, False
+    with open(os.path.join(machine.prefix, "system.reg"), encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("["):
+                inside = line.lower().startswith(header)
+            elif inside and line.startswith('"'):
+                name, _, value = line.rstrip("\n").partition('"=')
+                if value.startswith('"'):
+                    value = reg_file_string(value[1:-1])
+                values[reg_file_string(name[1:])] = value
+    return values
+
+
+def install_state(machine, folder=INSTALL_DIR):
+    """An install to the byte: its files, its shortcut and its entry."""
+    return installed_files(machine, folder) + (written_entry(machine),)
+
+
+class Installer:
+    """The installer shown in a language, taken through its pages by their buttons."""
+
+    def __init__(self, machine, language):
+        self.session = machine.session
+        self.caption = dict(CAPTIONS)[language]
+        env = dict(machine.session.env, LANG=language, LC_ALL=language)
+        self.process = subprocess.Popen(["wine", machine.setup], env=env, cwd=machine.scratch,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+
+    def install(self):
+        """Welcome, licence, components, folder: Install."""
+        for _ in range(4):
+            self.session.probe("click", self.caption, IDNEXT)
+
+    def finish(self):
+        """Next and Finish until it exits: its last page follows the install by itself, or on a
+        Next that may have come first. Each click waits a moment only, as the window may be
+        going."""
+        deadline = time.monotonic() + SHORT_TIMEOUT
+        while self.process.poll() is None:
+            assert time.monotonic() < deadline, "the installer did not finish within %d s" % (
+                SHORT_TIMEOUT)
+            self.session.probe("click", self.caption, IDNEXT, CLICK_SECONDS, check=False)
+        return self.process.returncode
+
+    def exit_code(self):
+        try:
+            return self.process.wait(timeout=SHORT_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the installer did not exit within %d s" % SHORT_TIMEOUT) from None
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def box(session, caption):
+    found = wine.fields(session.probe("box", caption, int(SHORT_TIMEOUT)))
+    return found["text"], wine.numbers(found["buttons"])
+
+
+def make_older(machine):
+    """The install as an older one would differ from this one: another licence and version,
+    no Start-menu shortcut. What a refused install must leave so."""
+    with open(os.path.join(machine.unix(INSTALL_DIR), "LICENSE.txt"), "wb") as f:
+        f.write(b"an older licence\r\n")
+    os.remove(machine.unix(START_MENU_LINK))
+    code, err = machine.run("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", "0.9", "/f")
+    assert code == 0, err
+
+
+def test_a_file_that_cannot_be_written_fails_the_install(machine):
+    # A folder where the read-me goes: the install fails, never skips the file ("Ignore") and
+    # says it is done.
+    readme = os.path.join(machine.unix(INSTALL_DIR), "README.txt")
+    os.remove(readme)
+    os.mkdir(readme)
+    try:
+        code, err = machine.run(machine.setup, "/S")
+        assert code == 2, "an install that could not write README.txt: %d %s" % (code, err)
+    finally:
+        os.rmdir(readme)
+
+
+def test_an_install_over_a_running_quenla_writes_nothing_until_it_is_closed(machine):
+    make_older(machine)
+    older = install_state(machine)
+    with RunningQuenla(machine) as quenla:
+        # Silent: refused at once. The server still runs Quenla: the command alone is waited for.
+        code, _, err = machine.session.run(["wine", machine.setup, "/S"], cwd=machine.scratch)
+        assert code == 2, "a silent install over a running Quenla: %d %s" % (code, err)
+        assert installed_files(machine) == older[:2]
+        # Asked in the user's language, on the page that installs: cancelled, then retried once
+        # Quenla is closed.
+        for (language, _), answer in zip(CAPTIONS, (IDCANCEL, IDRETRY)):
+            installer = Installer(machine, language)
+            try:
+                installer.install()
+                assert box(machine.session, installer.caption) == (
+                    RUNNING_TEXT[language] % INSTALL_DIR, [IDRETRY, IDCANCEL])
+                assert installed_files(machine) == older[:2]
+                if answer == IDRETRY:
+                    quenla.close()
+                machine.session.probe("press", installer.caption, answer)
+                if answer == IDCANCEL:
+                    assert installer.exit_code() == 2, language
+                else:
+                    assert installer.finish() == 0, language
+            finally:
+                installer.kill()
+    machine.session.wait_server()
+    files, link, entry = install_state(machine)
+    assert sorted(files) == sorted(SHIPPED + (UNINSTALLER,))
+    with open(os.path.join(machine.unix(INSTALL_DIR), "LICENSE.txt"), "rb") as got, open(
+            os.path.join(BUILD, "LICENSE.txt"), "rb") as built:
+        assert got.read() == built.read()
+    assert link is not None and entry["DisplayVersion"] == machine_version()
+
+
+def uninstall_in_place(folder, *options):
+    return '"%s\\%s" %s _?=%s' % (folder, UNINSTALLER, " ".join(options), folder)
+
+
+def test_an_uninstall_while_quenla_runs_removes_nothing(machine):
+    before = install_state(machine)
+    language = "fr_FR.UTF-8"
+    with RunningQuenla(machine):
+        assert machine.in_place(uninstall_in_place(INSTALL_DIR, "/S")) == 2
+        assert installed_files(machine) == before[:2]
+        env = dict(machine.session.env, LANG=language, LC_ALL=language)
+        line = uninstall_in_place(INSTALL_DIR)
+        uninstaller = subprocess.Popen(
+            ["wine", wine.build_file("quenla_wine_probe.exe"), "run", str(int(SHORT_TIMEOUT)),
+             line], env=env, cwd=machine.scratch, stdin=subprocess.DEVNULL,
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        try:
+            caption = UNINSTALL_CAPTIONS[language]
+            machine.session.probe("click", caption, IDNEXT)  # the confirmation's Uninstall
+            assert box(machine.session, caption) == (RUNNING_TEXT[language] % INSTALL_DIR,
+                                                     [IDRETRY, IDCANCEL])
+            machine.session.probe("press", caption, IDCANCEL)
+            out, _ = uninstaller.communicate(timeout=SHORT_TIMEOUT)
+            assert out.strip() == "2"
+        finally:
+            uninstaller.kill()
+            uninstaller.wait()
+    assert install_state(machine) == before
+
+
 def reg_file_string(text):
     """The characters of a string as a .reg file of Wine's writes it, its escapes undone."""
     escapes = {"\\": "\\", '"': '"', "0": "\0", "n": "\n", "r": "\r", "t": "\t"}
@@ -361,3 +610,105 @@ def test_an_uninstall_keeps_what_the_user_put_in_the_folder_and_takes_the_deskto
     for link in (START_MENU_LINK, DESKTOP_LINK):
         assert not os.path.exists(machine.unix(link))
     assert not machine.key_exists()
+
+
+def test_an_install_into_another_folder_first_removes_the_install_there(machine):
+    machine.install()  # beside the user's notes the last test left
+    first = install_state(machine)
+    # Not while Quenla runs from the first install: nothing is removed nor installed.
+    with RunningQuenla(machine):
+        code, _, err = machine.session.run(["wine", machine.setup, "/S", "/D=" + OTHER_DIR],
+                                           cwd=machine.scratch)
+        assert code == 2, "a silent install beside a running Quenla: %d %s" % (code, err)
+    machine.session.wait_server()
+    assert install_state(machine) == first
+    assert not os.path.exists(machine.unix(OTHER_DIR))
+    machine.install("/D=" + OTHER_DIR)
+    assert os.listdir(machine.unix(INSTALL_DIR)) == ["my notes.txt"]
+    assert sorted(os.listdir(machine.unix(OTHER_DIR))) == sorted(SHIPPED + (UNINSTALLER,))
+    assert read_shell_link(machine.unix(START_MENU_LINK))["target"] == OTHER_DIR + r"\quenla.exe"
+    values = written_entry(machine)
+    assert (values["InstallLocation"], values["UninstallString"]) == (
+        OTHER_DIR, '"%s\\%s"' % (OTHER_DIR, UNINSTALLER))
+
+
+# Folders a copy of the uninstaller is run from, with the files of a user whose names are ours
+# (beside the copy), in place or as a user opens it: from its copy in the temporary folder.
+FOREIGN_FOLDERS = [(("README.txt",), True), (("README.txt", "quenla.exe"), True),
+                   (("README.txt",), False)]
+
+
+def test_an_uninstaller_run_from_another_folder_removes_nothing(machine):
+    before = install_state(machine, OTHER_DIR)
+    for number, (names, in_place) in enumerate(FOREIGN_FOLDERS):
+        folder = r"C:\elsewhere%d" % number
+        os.mkdir(machine.unix(folder))
+        for name in names + (UNINSTALLER,):
+            source = os.path.join(machine.unix(OTHER_DIR), name)
+            if name == "README.txt":
+                with open(os.path.join(machine.unix(folder), name), "wb") as f:
+                    f.write(b"my own notes\r\n")
+            else:
+                shutil.copy(source, machine.unix(folder))
+        kept = folder_files(machine, folder)
+        if in_place:
+            assert machine.in_place(uninstall_in_place(folder, "/S")) == 2, folder
+        else:
+            code, err = machine.run(folder + "\\" + UNINSTALLER, "/S")
+            assert code == 0, err
+        assert folder_files(machine, folder) == kept, folder
+        shutil.rmtree(machine.unix(folder))
+    assert install_state(machine, OTHER_DIR) == before
+
+def test_an_uninstaller_whose_entry_is_gone_still_removes_its_install(machine):
+    code, err = machine.run("reg", "delete", UNINSTALL_KEY, "/f")
+    assert code == 0, err
+    code, err = machine.run(OTHER_DIR + "\\" + UNINSTALLER, "/S")
+    assert code == 0, err
+    assert not os.path.exists(machine.unix(OTHER_DIR))
+    assert not os.path.exists(machine.unix(START_MENU_LINK))
+
+
+# Where Wine puts a user's files in a home: the folders it links a prefix's Desktop, Documents
+# and the like to (the home itself where there are none), its own caches, and what its menu
+# builder would make.
+WINE_IN_A_HOME = (".wine", ".cache/wine", ".local/share/wine", ".local/share/applications/wine",
+                  ".local/share/desktop-directories", ".config/menus", "Desktop", "Documents",
+                  "Downloads", "Music", "Pictures", "Videos", "Templates")
+
+
+def host_home_state():
+    """The host's home where Wine could write: its top level but for hidden names, which other
+    programs of the host change at any time, and the whole of every folder Wine would use; each
+    entry with its kind, size and time."""
+    home = os.path.expanduser("~")
+    state = {}
+
+    def add(path):
+        info = os.lstat(path)
+        state[os.path.relpath(path, home)] = (info.st_mode, info.st_size, info.st_mtime_ns)
+
+    for name in os.listdir(home):
+        if not name.startswith("."):
+            add(os.path.join(home, name))
+    for name in WINE_IN_A_HOME:
+        top = os.path.join(home, name)
+        if os.path.lexists(top):
+            add(top)
+            for folder, folders, names in os.walk(top):
+                for entry in folders + names:
+                    add(os.path.join(folder, entry))
+    return state
+
+
+def test_the_host_s_home_is_left_as_it_was(machine):
+    # The prefix's user folders lead into the session's own home, or nowhere out of the prefix.
+    session_home = os.path.realpath(machine.session.env["HOME"])
+    assert session_home != os.path.realpath(os.path.expanduser("~"))
+    users = os.path.join(machine.prefix, "drive_c", "users")
+    links = [os.path.join(users, user, name) for user in os.listdir(users)
+             for name in os.listdir(os.path.join(users, user))]
+    for link in filter(os.path.islink, links):
+        target = os.path.realpath(link)
+        assert target == session_home or target.startswith(session_home + os.sep), link
+    assert host_home_state() == machine.host_home

@@ -9,15 +9,21 @@
 //   probe box TITLE SECONDS         waits for a message box; prints its place, text, buttons,
 //                                   icon and owner
 //   probe press-ok TITLE            clicks the OK button of that box
+//   probe press TITLE ID            clicks the button ID (IDRETRY, IDCANCEL...) of that box
+//   probe click CAPTION ID [SECONDS]  clicks the button ID of a window that is no message box (a
+//                                   wizard's Next), once it is shown and enabled
 //   probe close CAPTION             the system menu's Close
 //   probe hold FILE                 holds FILE open for writing until a line arrives on stdin
 //   probe launch SHOW EXE           starts EXE with show command SHOW; prints its process id
+//   probe run SECONDS LINE          runs the command line LINE as it stands (a Unix caller's
+//                                   arguments would be quoted one by one) and waits for it;
+//                                   prints its exit code
 //   probe process CAPTION           the process id of the window's program (one the shell
 //                                   started, from a shortcut)
 //   probe wait PID SECONDS          waits for the process to end; prints its exit code
 //   probe gone CAPTION SECONDS      waits until no window has that caption
 //
-// A window is looked at only once it has its button (a box: its text and OK button), and
+// A window is looked at only once it has its button (a box: its text and a button), and
 // geometry and box only once it is shown; what cannot be answered in full within the time is
 // reported on stderr with a non-zero exit, never answered in part.
 #include <cstdint>
@@ -30,6 +36,8 @@
 
 #include "vcl/win32/text.h"
 #include "vcl/win32/windows_api.h"
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 namespace {
 
@@ -196,17 +204,44 @@ int Idle(const std::string& caption, int seconds) {
   }
 }
 
-// A message box once it is shown with its text and its OK button.
-HWND FindBox(const std::string& title, int seconds) {
-  return FindTopLevel(L"#32770", win32::Widen(title), seconds, [](HWND box) {
-    return ::IsWindowVisible(box) && ::GetDlgItem(box, kMessageBoxTextId) != nullptr &&
-           ::GetDlgItem(box, IDOK) != nullptr;
+// Waits up to `seconds` for a shown top-level window of that class (any, given none) and caption
+// that `ready` accepts: a message box and the window that owns it may share their caption (an
+// installer's). Spaces that end a caption do not count: a wizard's pages add one to it.
+template <class Ready>
+HWND FindShown(const wchar_t* window_class, const std::string& caption, int seconds, Ready ready) {
+  const DWORD deadline = ::GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+  for (;;) {
+    for (HWND found = ::FindWindowExW(nullptr, nullptr, window_class, nullptr); found;
+         found = ::FindWindowExW(nullptr, found, window_class, nullptr)) {
+      std::string text = TextOf(found);
+      text.erase(text.find_last_not_of(' ') + 1);
+      if (text == caption && ::IsWindowVisible(found) && ready(found)) return found;
+    }
+    if (static_cast<LONG>(::GetTickCount() - deadline) >= 0) return nullptr;
+    ::Sleep(kPollMs);
+  }
+}
+
+// A wizard's frame has a text of that id too (any static's), but it holds its pages, dialogs of
+// their own; a message box holds none.
+bool IsMessageBox(HWND dialog) {
+  return ::GetDlgItem(dialog, kMessageBoxTextId) != nullptr &&
+         ::FindWindowExW(dialog, nullptr, L"#32770", nullptr) == nullptr;
+}
+
+// A message box once it is shown with its text and the button `id`.
+HWND FindBox(const std::string& title, int seconds, int id = IDOK) {
+  return FindShown(L"#32770", title, seconds, [id](HWND box) {
+    return IsMessageBox(box) && ::GetDlgItem(box, id) != nullptr;
   });
 }
 
 int Box(const std::string& title, int seconds) {
-  HWND box = FindBox(title, seconds);
-  if (!box) return Fail("no shown message box \"" + title + "\" with a text and an OK button");
+  // Its buttons are made with it, before it is shown: any of them will do.
+  HWND box = FindShown(L"#32770", title, seconds, [](HWND dialog) {
+    return IsMessageBox(dialog) && FirstButton(dialog) != nullptr;
+  });
+  if (!box) return Fail("no shown message box \"" + title + "\" with a text and a button");
   const std::string text = TextOf(::GetDlgItem(box, kMessageBoxTextId));
   std::vector<std::string> buttons;
   std::string icon = "none";
@@ -244,6 +279,27 @@ int PressOk(const std::string& title) {
   return 0;
 }
 
+int Press(const std::string& title, int id) {
+  HWND box = FindBox(title, kFindSeconds, id);
+  if (!box)
+    return Fail("no shown message box \"" + title + "\" with a button " + std::to_string(id));
+  ::PostMessageW(::GetDlgItem(box, id), BM_CLICK, 0, 0);
+  return 0;
+}
+
+// Sent, not posted: a wizard has gone on to its next page when the click returns, so that the
+// next click meets that page's button.
+int Click(const std::string& caption, int id, int seconds) {
+  HWND window = FindShown(nullptr, caption, seconds, [id](HWND shown) {
+    HWND button = ::GetDlgItem(shown, id);
+    return !IsMessageBox(shown) && button && ::IsWindowVisible(button) && ::IsWindowEnabled(button);
+  });
+  if (!window)
+    return Fail("no shown window \"" + caption + "\" with an enabled button " + std::to_string(id));
+  ::SendMessageW(::GetDlgItem(window, id), BM_CLICK, 0, 0);
+  return 0;
+}
+
 int Close(const std::string& caption) {
   HWND main = FindMain(caption);
   if (!main) return Fail("no window \"" + caption + "\" with a button to close");
@@ -277,6 +333,25 @@ int Launch(int show, const std::string& exe) {
   std::printf("%lu\n", process.dwProcessId);
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
+  return 0;
+}
+
+int Run(int seconds, const std::string& line) {
+  std::wstring command = win32::Widen(line);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+    return Fail("cannot run " + line);
+  ::CloseHandle(process.hThread);
+  const DWORD waited = ::WaitForSingleObject(process.hProcess, static_cast<DWORD>(seconds) * 1000);
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.hProcess, &code);
+  ::CloseHandle(process.hProcess);
+  if (waited != WAIT_OBJECT_0)
+    return Fail(line + " still runs after " + std::to_string(seconds) + " s");
+  std::printf("%lu\n", code);
   return 0;
 }
 
@@ -319,25 +394,41 @@ int Gone(const std::string& caption, int seconds) {
   return 0;
 }
 
+// The arguments in UTF-8 as they were given: main's are in the ANSI code page, where a caption's
+// accented letters may have no place.
+std::vector<std::string> Arguments() {
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int i = 1; wide && i < count; ++i) args.push_back(win32::Narrow(wide[i]));
+  ::LocalFree(wide);
+  return args;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+int main() {
+  const std::vector<std::string> args = Arguments();
   if (args.size() == 2 && args[0] == "geometry") return Geometry(args[1]);
   if (args.size() == 2 && args[0] == "state") return State(args[1]);
   if (args.size() == 3 && args[0] == "idle") return Idle(args[1], std::atoi(args[2].c_str()));
   if (args.size() == 3 && args[0] == "box") return Box(args[1], std::atoi(args[2].c_str()));
   if (args.size() == 2 && args[0] == "press-ok") return PressOk(args[1]);
+  if (args.size() == 3 && args[0] == "press") return Press(args[1], std::atoi(args[2].c_str()));
+  if ((args.size() == 3 || args.size() == 4) && args[0] == "click")
+    return Click(args[1], std::atoi(args[2].c_str()),
+                 args.size() == 4 ? std::atoi(args[3].c_str()) : kFindSeconds);
   if (args.size() == 2 && args[0] == "close") return Close(args[1]);
   if (args.size() == 2 && args[0] == "hold") return Hold(args[1]);
   if (args.size() == 3 && args[0] == "launch") return Launch(std::atoi(args[1].c_str()), args[2]);
+  if (args.size() == 3 && args[0] == "run") return Run(std::atoi(args[1].c_str()), args[2]);
   if (args.size() == 2 && args[0] == "process") return Process(args[1]);
   if (args.size() == 3 && args[0] == "wait")
     return Wait(static_cast<DWORD>(std::strtoul(args[1].c_str(), nullptr, 10)),
                 std::atoi(args[2].c_str()));
   if (args.size() == 3 && args[0] == "gone") return Gone(args[1], std::atoi(args[2].c_str()));
-  std::fprintf(
-      stderr,
-      "usage: probe geometry|state|idle|box|press-ok|close|hold|launch|process|wait|gone ...\n");
+  std::fprintf(stderr,
+               "usage: probe geometry|state|idle|box|press-ok|press|click|close|hold|launch|run|"
+               "process|wait|gone ...\n");
   return kUsage;
 }

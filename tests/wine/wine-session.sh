@@ -5,7 +5,8 @@
 #   wine-session.sh start BUILD_DIR N   ends what a previous session N left, starts Xvfb and a
 #                                       persistent wineserver on BUILD_DIR/wineprefix-N (made
 #                                       on first use), waits until both answer, and writes
-#                                       BUILD_DIR/wine-session-N.env for tests/wine/wine-run.sh
+#                                       BUILD_DIR/wine-session-N.env for tests/wine/wine-run.sh;
+#                                       HOME and the XDG folders are BUILD_DIR/wine-session-N/home
 #   wine-session.sh stop BUILD_DIR N    ends them; nothing to end is no failure
 #
 # Every daemon's output goes to a log under BUILD_DIR/wine-session-N, never to this script's
@@ -65,6 +66,11 @@ start() {
     fail "wine32:i386 is missing: 32-bit Windows programs cannot run (make deps)"
   stop
   mkdir -p "$state"
+  # Its own home, never the host's: Wine links the user's folders of a prefix into it.
+  local home
+  home=$(bash "$(dirname "$0")/wine-home.sh" "$state/home" "$prefix") ||
+    fail "no home of its own in $state/home"
+  eval "$home"
 
   # -displayfd: Xvfb writes its display number once it accepts connections.
   local display_file=$state/display
@@ -107,6 +113,7 @@ start() {
     echo "export WINEDEBUG=\"$WINEDEBUG\""
     echo "export WINEDLLOVERRIDES=\"$WINEDLLOVERRIDES\""
     echo "export LC_ALL=\"$LC_ALL\""
+    echo "$home"
   } >"$env_file.new"
   mv "$env_file.new" "$env_file"
   echo "wine-session: display $DISPLAY, prefix $WINEPREFIX"

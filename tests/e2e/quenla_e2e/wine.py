@@ -4,8 +4,8 @@ quenla_wine_probe.exe, a second Windows process.
 
 Environment: QUENLA_WIN32_BUILD (the cross build: quenla.exe, its pictures' build, the probe and
 quenla_render_offscreen.exe, the reference), QUENLA_WINE_SESSION (a file of shell `export` lines
-for DISPLAY, WINEPREFIX, WINEARCH, WINEDEBUG, WINEDLLOVERRIDES and LC_ALL, written by whatever started
-the display and the Wine server: tests/wine/wine-session.sh). Without that file the driver starts
+for DISPLAY, WINEPREFIX, WINEARCH, WINEDEBUG, WINEDLLOVERRIDES, LC_ALL, HOME and the XDG folders,
+written by whatever started the display and the Wine server: tests/wine/wine-session.sh). Without that file the driver starts
 a session of its own, with the same display options and the prefix of the tests' first session,
 QUENLA_WIN32_BUILD/wineprefix-1, and ends it afterwards; a test that needs a prefix of its own
 gives the driver a WineSession(prefix=...)."""
@@ -25,8 +25,14 @@ from .waits import RUN_TIMEOUT, SHORT_TIMEOUT, wait_for
 
 TITLE = "quenla"  # the stop box's caption: the application title, from quenla.exe
 IDOK = 1
+# A session's home, never the host's: Wine links the user's folders of a prefix into it
+# (tests/wine/wine-home.sh).
+HOME_VARIABLES = ("HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME",
+                  "XDG_RUNTIME_DIR")
 SESSION_VARIABLES = ("DISPLAY", "WINEPREFIX", "WINEARCH", "WINEDEBUG", "WINEDLLOVERRIDES",
-                     "LC_ALL")
+                     "LC_ALL") + HOME_VARIABLES
+WINE_HOME = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "wine",
+                         "wine-home.sh")
 XVFB_OPTIONS = ["-screen", "0", "1024x768x24", "-dpi", "96", "-nolisten", "tcp"]
 # No .NET or HTML engine (their installers would ask for downloads at the first start), and no
 # menu builder: a shortcut a Windows program makes would become a menu entry on the host.
@@ -43,21 +49,35 @@ def build_file(name):
     return path
 
 
-def read_session_file(path):
-    """The variables of a file of `export NAME=VALUE` lines."""
+def read_exports(text):
+    """The variables of `export NAME=VALUE` lines."""
     found = {}
+    for line in text.splitlines():
+        words = shlex.split(line, comments=True)
+        if words[:1] == ["export"]:
+            words = words[1:]
+        for word in words:
+            name, _, value = word.partition("=")
+            found[name] = value
+    return found
+
+
+def read_session_file(path):
     with open(path) as f:
-        for line in f:
-            words = shlex.split(line, comments=True)
-            if words[:1] == ["export"]:
-                words = words[1:]
-            for word in words:
-                name, _, value = word.partition("=")
-                found[name] = value
+        found = read_exports(f.read())
     missing = [v for v in SESSION_VARIABLES if v not in found]
     if missing:
         raise AssertionError("%s does not set %s" % (path, ", ".join(missing)))
     return found
+
+
+def own_home(folder, prefix):
+    """HOME and the XDG folders in `folder`, and the prefix's links into another home undone."""
+    done = subprocess.run(["bash", WINE_HOME, folder, prefix], capture_output=True, text=True,
+                          timeout=SHORT_TIMEOUT)
+    if done.returncode != 0:
+        raise AssertionError("no home of its own in %s: %s" % (folder, done.stderr.strip()))
+    return read_exports(done.stdout)
 
 
 class WineSession:
@@ -85,7 +105,8 @@ class WineSession:
         prefix = own_prefix or os.path.join(os.path.dirname(build_file("quenla.exe")),
                                             "wineprefix-1")
         env = dict(os.environ, DISPLAY=name, WINEPREFIX=prefix, WINEARCH="win32",
-                   WINEDEBUG="-all", WINEDLLOVERRIDES=DLL_OVERRIDES, LC_ALL=LOCALE)
+                   WINEDEBUG="-all", WINEDLLOVERRIDES=DLL_OVERRIDES, LC_ALL=LOCALE,
+                   **own_home(os.path.join(scratch, "home"), prefix))
         quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                      stderr=subprocess.DEVNULL)
         if not os.path.exists(os.path.join(prefix, "system.reg")):
