@@ -11,7 +11,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define QUENLA_HAVE_SSE2_RUNS 1
+#endif
 
 namespace {
 
@@ -78,34 +84,22 @@ class RunCursor {
   std::uint32_t x_ = 0;
 };
 
-// Reads the commands' bytes from the source a chunk at a time; an early end of data, or the end
-// of the data the reader takes at most, ends the reading.
-class CommandReader {
+// The commands' bytes from the source, a chunk at a time; an early end of data, or the end of the
+// data the reader takes at most, ends them.
+class CommandBytes {
  public:
-  CommandReader(PictureSource& source, std::uint64_t budget)
+  // The longest command, an absolute run of 255 pixels: its two bytes and 256 more.
+  static constexpr std::size_t kLongestCommand = kCommandBytes + 256;
+
+  CommandBytes(PictureSource& source, std::uint64_t budget)
       : source_(source), budget_(budget), buffer_(kChunkBytes) {}
 
-  // Whether `count` more bytes are there. `count` is at most the chunk's size: the longest
-  // command, an absolute run of 255 pixels, takes its two bytes and 256 more.
-  bool Has(std::size_t count) {
-    if (end_ - begin_ < count) Refill();
-    return end_ - begin_ >= count;
-  }
-  std::uint8_t Next() { return buffer_[begin_++]; }
-  std::span<const std::uint8_t> Take(std::size_t count) {
-    Has(count);
-    const std::size_t n = std::min(count, end_ - begin_);
-    const auto run = std::span<const std::uint8_t>(buffer_).subspan(begin_, n);
-    begin_ += n;
-    return run;
-  }
-
- private:
-  // Large enough that a picture's data comes in a few reads, small enough to stay in cache.
-  static constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
-
-  void Refill() {
-    if (ended_) return;
+  const std::uint8_t* Data() const { return buffer_.data() + begin_; }
+  std::size_t Left() const { return end_ - begin_; }
+  void Skip(std::size_t count) { begin_ += count; }
+  // Makes at least kLongestCommand bytes available, unless the data ends first.
+  void Fill() {
+    if (Left() >= kLongestCommand || ended_) return;
     std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(begin_),
               buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
     end_ -= begin_;
@@ -118,34 +112,16 @@ class CommandReader {
     ended_ = got < want || budget_ == 0;
   }
 
+ private:
+  // Large enough that a picture's data comes in a few reads, small enough to stay in cache.
+  static constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
+
   PictureSource& source_;
   std::uint64_t budget_;
   FileBytes buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool ended_ = false;
-};
-
-// Appends the commands kept, a checkpoint before every kCommandsPerCheckpoint-th.
-class KeptCommands {
- public:
-  explicit KeptCommands(RunLengthPixels& out) : out_(out) { out_.checkpoints.push_back({}); }
-
-  void Keep(const RunCursor& at, std::span<const std::uint8_t> head,
-            std::span<const std::uint8_t> data = {}) {
-    if (since_checkpoint_ == kCommandsPerCheckpoint) {
-      out_.checkpoints.push_back(
-          {static_cast<std::uint32_t>(out_.commands.size()), at.Row(), at.X()});
-      since_checkpoint_ = 0;
-    }
-    ++since_checkpoint_;
-    out_.commands.insert(out_.commands.end(), head.begin(), head.end());
-    out_.commands.insert(out_.commands.end(), data.begin(), data.end());
-  }
-
- private:
-  RunLengthPixels& out_;
-  std::uint32_t since_checkpoint_ = 0;
 };
 
 // A stretch of one row whose pixels come from one place.
@@ -345,41 +321,169 @@ void SampleStored(const BmpImage& image, const RunLengthPixels& pixels, int row,
   }
 }
 
-}  // namespace
+#ifdef QUENLA_HAVE_SSE2_RUNS
+constexpr std::size_t kBlockCommands = 8;  // 16 bytes of two-byte commands
 
-RunLengthPixels ReadRunLengths(const BmpImage& image, PictureSource& source) {
+// The lanes after lane k, for the counts that follow a block's last end of line.
+alignas(16) constexpr std::uint16_t kLanesAfter[kBlockCommands][kBlockCommands] = {
+    {0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+    {0, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+    {0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+    {0, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+    {0, 0, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF},
+    {0, 0, 0, 0, 0, 0, 0xFFFF, 0xFFFF},
+    {0, 0, 0, 0, 0, 0, 0, 0xFFFF},
+    {0, 0, 0, 0, 0, 0, 0, 0},
+};
+
+// Bits set in a byte: the processor's own count is not in the baseline instruction set.
+constexpr std::array<std::uint8_t, 256> kBitsSet = [] {
+  std::array<std::uint8_t, 256> bits{};
+  for (std::size_t v = 0; v < bits.size(); ++v)
+    bits[v] = static_cast<std::uint8_t>(std::popcount(static_cast<unsigned>(v)));
+  return bits;
+}();
+
+std::uint32_t SumOfCounts(__m128i counts) {
+  const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+}
+#endif
+
+// The pass over the commands: keeps those that write or move, a checkpoint before at most every
+// kCommandsPerCheckpoint commands, until the picture is complete, its end-of-picture command or
+// the end of the data. It runs on every load over every command of the file, so it is one loop
+// with the cursor in locals; the commands kept are copied a stretch at a time, when one is left
+// out or the chunk ends. Eight two-byte commands that are runs and ends of line, the densest
+// data, are taken at once where the processor has SSE2: a run past a row's end among them is kept
+// and writes nothing when decoded.
+void ReadCommands(const BmpImage& image, CommandBytes& in, RunLengthPixels& out) {
+  constexpr std::size_t kFirstKeptBytes = std::size_t{4} << 10;
   const bool four_bit = image.encoding == BmpEncoding::kRunLength4;
-  RunCursor cursor(static_cast<std::uint32_t>(image.width),
-                   static_cast<std::uint32_t>(image.height));
-  CommandReader in(source, kMaxRunLengthDataBytes);
-  RunLengthPixels out;
-  KeptCommands kept(out);
-  while (!cursor.Done() && in.Has(kCommandBytes)) {
-    const std::array<std::uint8_t, kCommandBytes> head = {in.Next(), in.Next()};
-    const auto [count, value] = head;
+  const std::uint32_t width = static_cast<std::uint32_t>(image.width);
+  const std::uint32_t height = static_cast<std::uint32_t>(image.height);
+  std::uint32_t row = 0, x = 0;
+  FileBytes& kept = out.commands;
+  std::size_t size = 0;
+  std::uint32_t since_checkpoint = 0;
+  out.checkpoints.push_back({});
+
+  in.Fill();
+  const std::uint8_t* command = in.Data();
+  const std::uint8_t* end = command + in.Left();
+  const std::uint8_t* pending = command;  // the first command kept and not yet copied
+  const auto flush = [&] {
+    const std::size_t bytes = static_cast<std::size_t>(command - pending);
+    if (size + bytes > kept.size())
+      kept.resize(std::max({size + bytes, kFirstKeptBytes, 2 * kept.size()}));
+    std::copy(pending, command, kept.data() + size);
+    size += bytes;
+    pending = command;
+  };
+  // Leaves out the command at `command`, of `bytes` bytes.
+  const auto leave_out = [&](std::size_t bytes) {
+    flush();
+    command += bytes;
+    pending = command;
+  };
+  // Keeps the next `commands` commands, a checkpoint before them when the last is too far.
+  const auto keep = [&](std::uint32_t commands, std::size_t bytes) {
+    if (since_checkpoint + commands > kCommandsPerCheckpoint) {
+      out.checkpoints.push_back(
+          {static_cast<std::uint32_t>(size + static_cast<std::size_t>(command - pending)), row, x});
+      since_checkpoint = 0;
+    }
+    since_checkpoint += commands;
+    command += bytes;
+  };
+
+  while (row < height) {
+    if (static_cast<std::size_t>(end - command) < CommandBytes::kLongestCommand) {
+      flush();
+      in.Skip(static_cast<std::size_t>(command - in.Data()));
+      in.Fill();
+      command = pending = in.Data();
+      end = command + in.Left();
+    }
+    const std::size_t left = static_cast<std::size_t>(end - command);
+    if (left < kCommandBytes) break;
+#ifdef QUENLA_HAVE_SSE2_RUNS
+    if (left >= 2 * kBlockCommands) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(command));
+      const __m128i counts = _mm_and_si128(block, _mm_set1_epi16(0x00FF));
+      const __m128i zero = _mm_setzero_si128();
+      const int escapes = _mm_movemask_epi8(_mm_cmpeq_epi16(counts, zero));
+      const int lines = _mm_movemask_epi8(_mm_cmpeq_epi16(block, zero));
+      if (escapes == lines) {  // runs and ends of line only
+        const unsigned line_lanes = static_cast<unsigned>(lines) & 0x5555u;
+        if (line_lanes == 0) {
+          if (x == width) {
+            leave_out(2 * kBlockCommands);
+          } else {
+            keep(kBlockCommands, 2 * kBlockCommands);
+            x = std::min(width, x + SumOfCounts(counts));
+          }
+          continue;
+        }
+        const std::uint32_t ends = kBitsSet[(line_lanes | line_lanes >> 7) & 0xFF];
+        if (row + ends < height) {  // the picture's last end of line is taken one by one
+          const int last = (31 - std::countl_zero(line_lanes)) / 2;
+          const __m128i after = _mm_load_si128(reinterpret_cast<const __m128i*>(kLanesAfter[last]));
+          keep(kBlockCommands, 2 * kBlockCommands);
+          row += ends;
+          x = std::min(width, SumOfCounts(_mm_and_si128(counts, after)));
+          continue;
+        }
+      }
+    }
+#endif
+    const std::uint8_t count = command[0];
+    const std::uint8_t value = command[1];
     if (count != kEscape) {
-      if (cursor.Room() == 0) continue;
-      kept.Keep(cursor, head);
-      cursor.Put(count);
+      if (x == width) {
+        leave_out(kCommandBytes);
+      } else {
+        keep(1, kCommandBytes);
+        x += std::min<std::uint32_t>(count, width - x);
+      }
     } else if (value == kEndOfLine) {
-      kept.Keep(cursor, head);
-      cursor.EndLine();
+      keep(1, kCommandBytes);
+      x = 0;
+      ++row;
     } else if (value == kEndOfPicture) {
       break;
     } else if (value == kDelta) {
-      if (!in.Has(kCommandBytes)) break;
-      const std::array<std::uint8_t, kDeltaBytes> delta = {count, value, in.Next(), in.Next()};
-      if (!cursor.Moves(delta[2], delta[3])) continue;
-      kept.Keep(cursor, delta);
-      cursor.Move(delta[2], delta[3]);
+      if (left < kDeltaBytes) break;
+      const std::uint8_t right = command[2], up = command[3];
+      if ((right == 0 || x == width) && up == 0) {
+        leave_out(kDeltaBytes);
+      } else {
+        keep(1, kDeltaBytes);
+        x = std::min(width, x + right);
+        row = std::min(height, row + up);
+      }
     } else {
-      const std::span<const std::uint8_t> run =
-          in.Take(AbsoluteCommandBytes(value, four_bit) - kCommandBytes);
-      if (cursor.Room() == 0 || AbsolutePixels(value, run.size(), four_bit) == 0) continue;
-      kept.Keep(cursor, head, run);
-      cursor.Put(AbsolutePixels(value, run.size(), four_bit));
+      // Cut short only by the end of the data, and then the last command.
+      const std::size_t bytes = std::min(AbsoluteCommandBytes(value, four_bit), left);
+      const std::size_t pixels = AbsolutePixels(value, bytes - kCommandBytes, four_bit);
+      if (x == width || pixels == 0) {
+        leave_out(bytes);
+      } else {
+        keep(1, bytes);
+        x += static_cast<std::uint32_t>(std::min<std::size_t>(pixels, width - x));
+      }
     }
   }
+  flush();
+  kept.resize(size);
+}
+
+}  // namespace
+
+RunLengthPixels ReadRunLengths(const BmpImage& image, PictureSource& source) {
+  CommandBytes in(source, kMaxRunLengthDataBytes);
+  RunLengthPixels out;
+  ReadCommands(image, in, out);
   return out;
 }
 
