@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <span>
 
 #if defined(__SSE2__)
@@ -84,45 +85,11 @@ class RunCursor {
   std::uint32_t x_ = 0;
 };
 
-// The commands' bytes from the source, a chunk at a time; an early end of data, or the end of the
-// data the reader takes at most, ends them.
-class CommandBytes {
- public:
-  // The longest command, an absolute run of 255 pixels: its two bytes and 256 more.
-  static constexpr std::size_t kLongestCommand = kCommandBytes + 256;
-
-  CommandBytes(PictureSource& source, std::uint64_t budget)
-      : source_(source), budget_(budget), buffer_(kChunkBytes) {}
-
-  const std::uint8_t* Data() const { return buffer_.data() + begin_; }
-  std::size_t Left() const { return end_ - begin_; }
-  void Skip(std::size_t count) { begin_ += count; }
-  // Makes at least kLongestCommand bytes available, unless the data ends first.
-  void Fill() {
-    if (Left() >= kLongestCommand || ended_) return;
-    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(begin_),
-              buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
-    end_ -= begin_;
-    begin_ = 0;
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() - end_, budget_));
-    const std::size_t got = source_.Read(std::span(buffer_).subspan(end_, want));
-    budget_ -= got;
-    end_ += got;
-    ended_ = got < want || budget_ == 0;
-  }
-
- private:
-  // Large enough that a picture's data comes in a few reads, small enough to stay in cache.
-  static constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
-
-  PictureSource& source_;
-  std::uint64_t budget_;
-  FileBytes buffer_;
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
-  bool ended_ = false;
-};
+// The longest command, an absolute run of 255 pixels: its two bytes and 256 more.
+constexpr std::size_t kLongestCommand = kCommandBytes + 256;
+// The data is read this much at a time: a picture's data comes in a few reads, and the reading
+// stops at most this far past the picture's end.
+constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
 
 // A stretch of one row whose pixels come from one place.
 struct Segment {
@@ -352,33 +319,48 @@ std::uint32_t SumOfCounts(__m128i counts) {
 
 // The pass over the commands: keeps those that write or move, a checkpoint before at most every
 // kCommandsPerCheckpoint commands, until the picture is complete, its end-of-picture command or
-// the end of the data. It runs on every load over every command of the file, so it is one loop
-// with the cursor in locals; the commands kept are copied a stretch at a time, when one is left
-// out or the chunk ends. Eight two-byte commands that are runs and ends of line, the densest
-// data, are taken at once where the processor has SSE2: a run past a row's end among them is kept
-// and writes nothing when decoded.
-void ReadCommands(const BmpImage& image, CommandBytes& in, RunLengthPixels& out) {
-  constexpr std::size_t kFirstKeptBytes = std::size_t{4} << 10;
+// the end of the data (or the most the reader takes). It runs on every load over every command
+// of the file, so it is one loop with the cursor in locals, over the buffer the commands are kept
+// in: the data is read into it after the commands kept so far, and a stretch of commands is moved
+// down only when one before it was left out. Eight two-byte commands that are runs and ends of
+// line, the densest data, are taken at once where the processor has SSE2: a run past a row's end
+// among them is kept and writes nothing when decoded.
+void ReadCommands(const BmpImage& image, PictureSource& source, RunLengthPixels& out) {
   const bool four_bit = image.encoding == BmpEncoding::kRunLength4;
   const std::uint32_t width = static_cast<std::uint32_t>(image.width);
   const std::uint32_t height = static_cast<std::uint32_t>(image.height);
   std::uint32_t row = 0, x = 0;
-  FileBytes& kept = out.commands;
-  std::size_t size = 0;
   std::uint32_t since_checkpoint = 0;
   out.checkpoints.push_back({});
 
-  in.Fill();
-  const std::uint8_t* command = in.Data();
-  const std::uint8_t* end = command + in.Left();
-  const std::uint8_t* pending = command;  // the first command kept and not yet copied
+  FileBytes& kept = out.commands;
+  std::uint64_t budget = kMaxRunLengthDataBytes;
+  bool ended = false;
+  std::size_t size = 0;                   // the commands kept, at the buffer's front
+  const std::uint8_t* command = nullptr;  // the next command
+  const std::uint8_t* end = nullptr;      // the end of the data read
+  const std::uint8_t* pending = nullptr;  // the first command kept and not yet moved to `size`
   const auto flush = [&] {
     const std::size_t bytes = static_cast<std::size_t>(command - pending);
-    if (size + bytes > kept.size())
-      kept.resize(std::max({size + bytes, kFirstKeptBytes, 2 * kept.size()}));
-    std::copy(pending, command, kept.data() + size);
+    std::uint8_t* to = kept.data() + size;
+    if (pending != to) std::memmove(to, pending, bytes);
     size += bytes;
     pending = command;
+  };
+  // Moves what is left of the data after the commands kept and reads the next chunk after it.
+  const auto refill = [&] {
+    flush();
+    const std::size_t left = static_cast<std::size_t>(end - command);
+    if (command != kept.data() + size) std::memmove(kept.data() + size, command, left);
+    const std::size_t filled = size + left;
+    if (kept.size() < filled + kChunkBytes)
+      kept.resize(std::max(2 * kept.size(), filled + kChunkBytes));
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, budget));
+    const std::size_t got = source.Read(std::span(kept).subspan(filled, want));
+    budget -= got;
+    ended = got < want || budget == 0;
+    command = pending = kept.data() + size;
+    end = command + left + got;
   };
   // Leaves out the command at `command`, of `bytes` bytes.
   const auto leave_out = [&](std::size_t bytes) {
@@ -397,14 +379,9 @@ void ReadCommands(const BmpImage& image, CommandBytes& in, RunLengthPixels& out)
     command += bytes;
   };
 
+  refill();
   while (row < height) {
-    if (static_cast<std::size_t>(end - command) < CommandBytes::kLongestCommand) {
-      flush();
-      in.Skip(static_cast<std::size_t>(command - in.Data()));
-      in.Fill();
-      command = pending = in.Data();
-      end = command + in.Left();
-    }
+    if (static_cast<std::size_t>(end - command) < kLongestCommand && !ended) refill();
     const std::size_t left = static_cast<std::size_t>(end - command);
     if (left < kCommandBytes) break;
 #ifdef QUENLA_HAVE_SSE2_RUNS
@@ -481,9 +458,8 @@ void ReadCommands(const BmpImage& image, CommandBytes& in, RunLengthPixels& out)
 }  // namespace
 
 RunLengthPixels ReadRunLengths(const BmpImage& image, PictureSource& source) {
-  CommandBytes in(source, kMaxRunLengthDataBytes);
   RunLengthPixels out;
-  ReadCommands(image, in, out);
+  ReadCommands(image, source, out);
   return out;
 }
 
