@@ -138,12 +138,26 @@ class RowSegments {
   }
   std::uint64_t Key(const RunCheckpoint& at) const { return Key(at.row, at.x); }
 
-  // To the last checkpoint at or before `target`.
+  // To the last checkpoint at or before `target`. Ahead of the cursor, the search gallops from
+  // the next checkpoint, as a row's columns are mostly looked up in order; behind it, it searches
+  // them all.
   void Seek(std::uint64_t target) {
     const auto& checkpoints = pixels_.checkpoints;
-    const auto after = std::upper_bound(
-        checkpoints.begin(), checkpoints.end(), target,
-        [this](std::uint64_t key, const RunCheckpoint& at) { return key < Key(at); });
+    const auto after_target = [this](std::uint64_t key, const RunCheckpoint& at) {
+      return key < Key(at);
+    };
+    auto first = checkpoints.begin(), last = checkpoints.end();
+    if (next_checkpoint_ < checkpoints.size() && Key(checkpoints[next_checkpoint_]) <= target) {
+      std::size_t from = next_checkpoint_, step = 1;
+      while (from + step < checkpoints.size() && Key(checkpoints[from + step]) <= target) {
+        from += step;
+        step *= 2;
+      }
+      first = checkpoints.begin() + static_cast<std::ptrdiff_t>(from + 1);
+      last = checkpoints.begin() +
+             static_cast<std::ptrdiff_t>(std::min(from + step, checkpoints.size()));
+    }
+    const auto after = std::upper_bound(first, last, target, after_target);
     const RunCheckpoint& at = *(after - 1);  // the first checkpoint, at key 0, is never after
     offset_ = at.offset;
     cursor_ = RunCursor(width_, height_, at);
