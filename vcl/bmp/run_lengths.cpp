@@ -30,8 +30,8 @@ constexpr std::size_t kCommandBytes = 2;
 constexpr std::size_t kDeltaBytes = 4;
 
 // Commands kept between two checkpoints: a sampled pixel decodes at most this many. Each
-// checkpoint costs 12 bytes, against at least 32 bytes of commands.
-constexpr std::uint32_t kCommandsPerCheckpoint = 16;
+// checkpoint costs 12 bytes, against at least 64 bytes of commands.
+constexpr std::uint32_t kCommandsPerCheckpoint = 32;
 
 // How many index bytes an absolute run of `pixels` takes, and the whole command's padded size.
 std::size_t AbsoluteDataBytes(std::uint8_t pixels, bool four_bit) {
@@ -367,8 +367,11 @@ void ReadCommands(const BmpImage& image, PictureSource& source, RunLengthPixels&
     const std::size_t left = static_cast<std::size_t>(end - command);
     if (command != kept.data() + size) std::memmove(kept.data() + size, command, left);
     const std::size_t filled = size + left;
-    if (kept.size() < filled + kChunkBytes)
+    if (kept.size() < filled + kChunkBytes) {
       kept.resize(std::max(2 * kept.size(), filled + kChunkBytes));
+      // Room for the checkpoints of a buffer of commands, grown with it rather than one by one.
+      out.checkpoints.reserve(kept.size() / (kCommandsPerCheckpoint * kCommandBytes) + 1);
+    }
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, budget));
     const std::size_t got = source.Read(std::span(kept).subspan(filled, want));
     budget -= got;
