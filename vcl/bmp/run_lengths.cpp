@@ -65,9 +65,10 @@ class RunCursor {
     x_ += n;
     return n;
   }
-  void EndLine() {
+  void EndLine() { EndLines(1); }
+  void EndLines(std::uint32_t count) {
     x_ = 0;
-    ++row_;
+    row_ += count;
   }
   // Whether the move goes anywhere.
   bool Moves(std::uint8_t right, std::uint8_t up) const {
@@ -343,7 +344,7 @@ void ReadCommands(const BmpImage& image, PictureSource& source, RunLengthPixels&
   const bool four_bit = image.encoding == BmpEncoding::kRunLength4;
   const std::uint32_t width = static_cast<std::uint32_t>(image.width);
   const std::uint32_t height = static_cast<std::uint32_t>(image.height);
-  std::uint32_t row = 0, x = 0;
+  RunCursor cursor(width, height);
   std::uint32_t since_checkpoint = 0;
   out.checkpoints.push_back({});
 
@@ -389,7 +390,8 @@ void ReadCommands(const BmpImage& image, PictureSource& source, RunLengthPixels&
   const auto keep = [&](std::uint32_t commands, std::size_t bytes) {
     if (since_checkpoint + commands > kCommandsPerCheckpoint) {
       out.checkpoints.push_back(
-          {static_cast<std::uint32_t>(size + static_cast<std::size_t>(command - pending)), row, x});
+          {static_cast<std::uint32_t>(size + static_cast<std::size_t>(command - pending)),
+           cursor.Row(), cursor.X()});
       since_checkpoint = 0;
     }
     since_checkpoint += commands;
@@ -397,7 +399,7 @@ void ReadCommands(const BmpImage& image, PictureSource& source, RunLengthPixels&
   };
 
   refill();
-  while (row < height) {
+  while (!cursor.Done()) {
     if (static_cast<std::size_t>(end - command) < kLongestCommand && !ended) refill();
     const std::size_t left = static_cast<std::size_t>(end - command);
     if (left < kCommandBytes) break;
@@ -411,21 +413,21 @@ void ReadCommands(const BmpImage& image, PictureSource& source, RunLengthPixels&
       if (escapes == lines) {  // runs and ends of line only
         const unsigned line_lanes = static_cast<unsigned>(lines) & 0x5555u;
         if (line_lanes == 0) {
-          if (x == width) {
+          if (cursor.Room() == 0) {
             leave_out(2 * kBlockCommands);
           } else {
             keep(kBlockCommands, 2 * kBlockCommands);
-            x = std::min(width, x + SumOfCounts(counts));
+            cursor.Put(SumOfCounts(counts));
           }
           continue;
         }
         const std::uint32_t ends = kBitsSet[(line_lanes | line_lanes >> 7) & 0xFF];
-        if (row + ends < height) {  // the picture's last end of line is taken one by one
+        if (cursor.Row() + ends < height) {  // the picture's last end of line is taken one by one
           const int last = (31 - std::countl_zero(line_lanes)) / 2;
           const __m128i after = _mm_load_si128(reinterpret_cast<const __m128i*>(kLanesAfter[last]));
           keep(kBlockCommands, 2 * kBlockCommands);
-          row += ends;
-          x = std::min(width, SumOfCounts(_mm_and_si128(counts, after)));
+          cursor.EndLines(ends);
+          cursor.Put(SumOfCounts(_mm_and_si128(counts, after)));
           continue;
         }
       }
@@ -434,37 +436,35 @@ void ReadCommands(const BmpImage& image, PictureSource& source, RunLengthPixels&
     const std::uint8_t count = command[0];
     const std::uint8_t value = command[1];
     if (count != kEscape) {
-      if (x == width) {
+      if (cursor.Room() == 0) {
         leave_out(kCommandBytes);
       } else {
         keep(1, kCommandBytes);
-        x += std::min<std::uint32_t>(count, width - x);
+        cursor.Put(count);
       }
     } else if (value == kEndOfLine) {
       keep(1, kCommandBytes);
-      x = 0;
-      ++row;
+      cursor.EndLine();
     } else if (value == kEndOfPicture) {
       break;
     } else if (value == kDelta) {
       if (left < kDeltaBytes) break;
       const std::uint8_t right = command[2], up = command[3];
-      if ((right == 0 || x == width) && up == 0) {
+      if (!cursor.Moves(right, up)) {
         leave_out(kDeltaBytes);
       } else {
         keep(1, kDeltaBytes);
-        x = std::min(width, x + right);
-        row = std::min(height, row + up);
+        cursor.Move(right, up);
       }
     } else {
       // Cut short only by the end of the data, and then the last command.
       const std::size_t bytes = std::min(AbsoluteCommandBytes(value, four_bit), left);
       const std::size_t pixels = AbsolutePixels(value, bytes - kCommandBytes, four_bit);
-      if (x == width || pixels == 0) {
+      if (cursor.Room() == 0 || pixels == 0) {
         leave_out(bytes);
       } else {
         keep(1, bytes);
-        x += static_cast<std::uint32_t>(std::min<std::size_t>(pixels, width - x));
+        cursor.Put(pixels);
       }
     }
   }
