@@ -91,6 +91,9 @@ constexpr std::size_t kLongestCommand = kCommandBytes + 256;
 // The data is read this much at a time: a picture's data comes in a few reads, and the reading
 // stops at most this far past the picture's end.
 constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
+// How much the buffer of commands grows when full: growing copies what it holds, a cost of
+// every frame, so it grows fast (1 MB of commands is copied 1.3 times over, not twice).
+constexpr std::size_t kGrowth = 4;
 
 // A stretch of one row whose pixels come from one place.
 struct Segment {
@@ -240,8 +243,9 @@ template <typename Columns, typename IndexOf>
 std::size_t Emit(const Segment& s, Columns columns, std::size_t k, std::size_t count,
                  const BmpImage& image, Pixel32* out, IndexOf index) {
   for (; k < count; ++k) {
+    // x below s.first wraps around, past the segment's length.
+    if (columns[k] - s.first >= s.last - s.first) break;
     const std::uint32_t x = columns[k];
-    if (x < s.first || x >= s.last) break;
     out[k] = image.palette[index(x - s.first)];
   }
   return k;
@@ -369,7 +373,7 @@ void ReadCommands(const BmpImage& image, PictureSource& source, RunLengthPixels&
     if (command != kept.data() + size) std::memmove(kept.data() + size, command, left);
     const std::size_t filled = size + left;
     if (kept.size() < filled + kChunkBytes) {
-      kept.resize(std::max(2 * kept.size(), filled + kChunkBytes));
+      kept.resize(std::max(kGrowth * kept.size(), filled + kChunkBytes));
       // Room for the checkpoints of a buffer of commands, grown with it rather than one by one.
       out.checkpoints.reserve(kept.size() / (kCommandsPerCheckpoint * kCommandBytes) + 1);
     }
