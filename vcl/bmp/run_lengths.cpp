@@ -91,8 +91,10 @@ constexpr std::size_t kLongestCommand = kCommandBytes + 256;
 // The data is read this much at a time: a picture's data comes in a few reads, and the reading
 // stops at most this far past the picture's end.
 constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
-// How much the buffer of commands grows when full: growing copies what it holds, a cost of
-// every frame, so it grows fast (1 MB of commands is copied 1.3 times over, not twice).
+// The buffer of commands starts this large, and grows this much when full: growing copies what
+// it holds, a cost of every frame, so it starts large enough for a whole 1 MB file (its pages
+// cost nothing until they are written) and grows fast.
+constexpr std::size_t kFirstBufferBytes = (std::size_t{1} << 20) + kChunkBytes;
 constexpr std::size_t kGrowth = 4;
 
 // A stretch of one row whose pixels come from one place.
@@ -373,7 +375,7 @@ void ReadCommands(const BmpImage& image, PictureSource& source, RunLengthPixels&
     if (command != kept.data() + size) std::memmove(kept.data() + size, command, left);
     const std::size_t filled = size + left;
     if (kept.size() < filled + kChunkBytes) {
-      kept.resize(std::max(kGrowth * kept.size(), filled + kChunkBytes));
+      kept.resize(std::max({kFirstBufferBytes, kGrowth * kept.size(), filled + kChunkBytes}));
       // Room for the checkpoints of a buffer of commands, grown with it rather than one by one.
       out.checkpoints.reserve(kept.size() / (kCommandsPerCheckpoint * kCommandBytes) + 1);
     }
@@ -408,34 +410,36 @@ void ReadCommands(const BmpImage& image, PictureSource& source, RunLengthPixels&
     const std::size_t left = static_cast<std::size_t>(end - command);
     if (left < kCommandBytes) break;
 #ifdef QUENLA_HAVE_SSE2_RUNS
-    if (left >= 2 * kBlockCommands) {
+    // Blocks in a row, back to the checks above only when a block is not all runs and ends of
+    // line, or would end the picture.
+    bool took_blocks = false;
+    while (static_cast<std::size_t>(end - command) >= 2 * kBlockCommands) {
       const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(command));
       const __m128i counts = _mm_and_si128(block, _mm_set1_epi16(0x00FF));
       const __m128i zero = _mm_setzero_si128();
       const int escapes = _mm_movemask_epi8(_mm_cmpeq_epi16(counts, zero));
       const int lines = _mm_movemask_epi8(_mm_cmpeq_epi16(block, zero));
-      if (escapes == lines) {  // runs and ends of line only
-        const unsigned line_lanes = static_cast<unsigned>(lines) & 0x5555u;
-        if (line_lanes == 0) {
-          if (cursor.Room() == 0) {
-            leave_out(2 * kBlockCommands);
-          } else {
-            keep(kBlockCommands, 2 * kBlockCommands);
-            cursor.Put(SumOfCounts(counts));
-          }
-          continue;
-        }
-        const std::uint32_t ends = kBitsSet[(line_lanes | line_lanes >> 7) & 0xFF];
-        if (cursor.Row() + ends < height) {  // the picture's last end of line is taken one by one
-          const int last = (31 - std::countl_zero(line_lanes)) / 2;
-          const __m128i after = _mm_load_si128(reinterpret_cast<const __m128i*>(kLanesAfter[last]));
+      if (escapes != lines) break;  // an escape that is not an end of line
+      const unsigned line_lanes = static_cast<unsigned>(lines) & 0x5555u;
+      if (line_lanes == 0) {
+        if (cursor.Room() == 0) {
+          leave_out(2 * kBlockCommands);
+        } else {
           keep(kBlockCommands, 2 * kBlockCommands);
-          cursor.EndLines(ends);
-          cursor.Put(SumOfCounts(_mm_and_si128(counts, after)));
-          continue;
+          cursor.Put(SumOfCounts(counts));
         }
+      } else {
+        const std::uint32_t ends = kBitsSet[(line_lanes | line_lanes >> 7) & 0xFF];
+        if (cursor.Row() + ends >= height) break;  // the picture's last end of line, one by one
+        const int last = (31 - std::countl_zero(line_lanes)) / 2;
+        const __m128i after = _mm_load_si128(reinterpret_cast<const __m128i*>(kLanesAfter[last]));
+        keep(kBlockCommands, 2 * kBlockCommands);
+        cursor.EndLines(ends);
+        cursor.Put(SumOfCounts(_mm_and_si128(counts, after)));
       }
+      took_blocks = true;
     }
+    if (took_blocks) continue;
 #endif
     const std::uint8_t count = command[0];
     const std::uint8_t value = command[1];
