@@ -9,7 +9,7 @@ CMAKE_FLAGS ?=
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 export CTEST_PARALLEL_LEVEL := $(JOBS)
 
-.PHONY: all build test run deps bench clean fuzz sanitize windows dist windows-bench deb preview
+.PHONY: all build test run deps bench picture-bench clean fuzz sanitize windows dist windows-bench deb preview
 
 all: build
 
@@ -59,6 +59,10 @@ preview: build web
 
 bench: build
 	bash scripts/bench.sh $(BUILD)
+
+# Whole runs with hostile pictures of at most 1 MB against the bundled ones (a few minutes).
+picture-bench: build
+	bash scripts/picture-bench.sh $(BUILD)
 
 # The picture reader under libFuzzer for FUZZ_SECONDS on FUZZ_JOBS processes; the unit tests and
 # whole off-screen runs under AddressSanitizer and UBSan.

@@ -5,6 +5,7 @@
 
 #include "vcl/bmp/read_layout.h"
 #include "vcl/bmp/read_pixels.h"
+#include "vcl/bmp/run_lengths.h"
 #include "vcl/bmp/sample_pixels.h"
 #include "vcl/exception.h"
 #include "vcl/files/picture_file.h"
@@ -31,7 +32,10 @@ void TBitmap::Load(PictureSource& source) {
   try {
     std::optional<BmpImage> image = ReadBmpLayout(source);
     if (!image) return;
-    bytes_ = ReadBmpPixels(*image, source);
+    if (image->encoding == BmpEncoding::kRows)
+      bytes_ = ReadBmpPixels(*image, source);
+    else
+      runs_ = ReadRunLengths(*image, source);
     image_ = *image;
   } catch (const std::bad_alloc&) {
     Clear();
@@ -41,6 +45,7 @@ void TBitmap::Load(PictureSource& source) {
 
 void TBitmap::Clear() noexcept {
   bytes_.clear();
+  runs_ = RunLengthPixels{};
   image_ = BmpImage{};
 }
 
@@ -48,13 +53,20 @@ int TBitmap::Width() const { return image_.width; }
 int TBitmap::Height() const { return image_.height; }
 int TBitmap::BitsPerPixel() const { return image_.bits_per_pixel; }
 
-TColor TBitmap::Pixel(int x, int y) const { return PixelToColor(BmpPixel(image_, bytes_, x, y)); }
+bool TBitmap::RunLength() const { return image_.encoding != BmpEncoding::kRows; }
+
+TColor TBitmap::Pixel(int x, int y) const {
+  if (RunLength()) return PixelToColor(RunLengthPixel(image_, runs_, x, y));
+  return PixelToColor(BmpPixel(image_, bytes_, x, y));
+}
 
 void TBitmap::SampleRow(int row, std::span<const std::int32_t> columns, std::span<Pixel32> out,
                         PixelStore store) const {
+  if (RunLength()) return RunLengthSampleRow(image_, runs_, row, columns, out, store);
   BmpSampleRow(image_, bytes_, row, columns, out, store);
 }
 
 void TBitmap::SampleRun(int row, int first_column, std::span<Pixel32> out, PixelStore store) const {
+  if (RunLength()) return RunLengthSampleRun(image_, runs_, row, first_column, out, store);
   BmpSampleRun(image_, bytes_, row, first_column, out, store);
 }

@@ -1,7 +1,9 @@
 // TBitmap: a picture read from a Windows BMP file.
 //
-// Loading checks the headers and keeps the file's bytes; pixels are decoded only when they are
-// drawn, straight into the destination (SampleRow), so a picture crosses a frame once.
+// Loading checks the headers and keeps the file's bytes (a run-length picture's commands, with
+// where its rows start); pixels are decoded only when they are drawn, straight into the
+// destination (SampleRow), so a picture crosses a frame once and a frame costs what the file holds
+// and the rectangle drawn, whatever size the headers claim.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "vcl/bmp/layout.h"
+#include "vcl/bmp/run_lengths.h"
 #include "vcl/files/file_bytes.h"
 #include "vcl/pixel_store.h"
 #include "vcl/types.h"
@@ -37,6 +40,9 @@ class TBitmap {
   bool Empty() const { return Width() == 0 || Height() == 0; }
   // Bits per pixel of the stored picture (1, 4, 8, 16, 24 or 32); 0 when empty.
   int BitsPerPixel() const;
+  // Whether the pixels are decoded from run-length commands: a row then costs more to find again
+  // than to copy from where it was just drawn.
+  bool RunLength() const;
 
   // The colour of pixel (x, y), y counted from the top row. Requires 0 <= x < Width() and
   // 0 <= y < Height().
@@ -55,13 +61,14 @@ class TBitmap {
                  PixelStore store = PixelStore::kCached) const;
 
  private:
-  // Reads the headers, then exactly the pixel data they describe; run-length pictures are
-  // expanded on the way, once per load.
+  // Reads the headers, then exactly the pixel data they describe; run-length commands are read in
+  // one pass that notes where the rows are.
   void Load(PictureSource& source);
   void Clear() noexcept;
 
-  // The file's bytes (or, for a run-length picture, its expanded indices) and the reader's
-  // layout of them (vcl/bmp/layout.h).
+  // The file's rows, or a run-length picture's commands, and the reader's layout of them
+  // (vcl/bmp/layout.h).
   FileBytes bytes_;
+  RunLengthPixels runs_;
   BmpImage image_;
 };

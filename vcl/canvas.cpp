@@ -89,9 +89,10 @@ void TCanvas::StretchNearest(const TRect& rect, const TRect& clip, const TBitmap
     for (std::int32_t y = top; y < bottom; ++y) {
       Pixel32* out = block.pixels + (y - top) * block.stride;
       const std::int32_t row = NearestSource(y - rect.Top, src_h, dst_h);
-      if (row == previous_row && block.store == PixelStore::kCached) {
+      if (row == previous_row && (block.store == PixelStore::kCached || picture.RunLength())) {
         // An enlarged picture repeats rows: copy the one just decoded. (A streamed row has left
-        // the cache: decoding it again costs less than reading it back.)
+        // the cache: decoding rows again costs less than reading them back, but finding a
+        // run-length row's pixels again costs more.)
         std::memcpy(out, previous_out, width * sizeof(Pixel32));
       } else if (same_width) {
         picture.SampleRun(row, first_column, std::span<Pixel32>(out, width), block.store);

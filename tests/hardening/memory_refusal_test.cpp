@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/bmp_writer.h"
 #include "tests/support/temp_dir.h"
@@ -75,6 +76,25 @@ bool AddressSpaceLimitApplies() {
   }
   std::_Exit(4);
 }
+
+// Far less than the 64 MiB a run-length picture of 8192 by 8192 would take expanded.
+constexpr rlim_t kRunLengthRoom = rlim_t{8} << 20;
+
+// In the child: loads the file and samples its corners inside kRunLengthRoom.
+[[noreturn]] void LoadRunLengthUnderALimit(const std::string& name) {
+  const rlimit limit{AddressSpaceInUse() + kRunLengthRoom, RLIM_INFINITY};
+  if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+  try {
+    TBitmap picture;
+    picture.LoadFromFile(name);
+    const bool as_written = picture.Pixel(0, picture.Height() - 1) == RGB(0, 0, 42) &&
+                            picture.Pixel(picture.Width() - 1, 0) == clBlack;
+    std::_Exit(as_written ? 0 : 1);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "[%s]", e.what());
+    std::_Exit(2);
+  }
+}
 #endif
 
 TEST(MemoryRefusal, APictureTheSystemHasNoMemoryForGivesTheFrenchMessage) {
@@ -99,6 +119,31 @@ TEST(MemoryRefusal, APictureTheSystemHasNoMemoryForGivesTheFrenchMessage) {
               std::string("\\[") +
                   "Erreur Win32\\.  Code : 8\\.\nEspace insuffisant pour "
                   "traiter cette commande\\.\\]");
+#endif
+}
+
+// A run-length picture claiming the largest square accepted, of a few bytes, is drawn from its
+// commands: it loads in a few MiB where its expansion would need 64.
+TEST(MemoryRefusal, ARunLengthPictureClaimingAHugeSizeLoadsInLittleMemory) {
+#ifdef QUENLA_ADDRESS_SPACE_UNLIMITED
+  GTEST_SKIP() << "AddressSanitizer reserves the address space a limit would cut";
+#else
+  if (!AddressSpaceLimitApplies()) {
+    GTEST_SKIP() << "an address-space limit is accepted but not applied here (as under qemu's "
+                    "user mode)";
+  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ScopedTempDir dir;
+  BmpFixture f;
+  f.width = 8192;
+  f.height = 8192;
+  f.bits_per_pixel = 8;
+  f.compression = 1;  // BI_RLE8
+  f.palette.assign(256, clBlack);
+  f.palette[42] = RGB(0, 0, 42);
+  f.raw_pixel_data = std::vector<std::uint8_t>{1, 42, 0, 1};  // one pixel, end of picture
+  WriteFile("quenla1f.bmp", WriteBmp(f));
+  EXPECT_EXIT(LoadRunLengthUnderALimit("quenla1f.bmp"), ::testing::ExitedWithCode(0), "");
 #endif
 }
 

@@ -9,10 +9,10 @@
 #include "vcl/types.h"
 
 // How the pixel data after the headers is stored: rows as they are, or run-length commands,
-// which are expanded into 8-bit rows on load.
+// sampled from the commands themselves (vcl/bmp/run_lengths.h).
 enum class BmpEncoding { kRows, kRunLength8, kRunLength4 };
 
-// How a row's bytes turn into pixels. Run-length pictures are expanded to kIndexed8 on load.
+// How a row's bytes turn into pixels (for run-length pictures, what their indices are).
 enum class BmpPixelFormat {
   kIndexed1,
   kIndexed4,

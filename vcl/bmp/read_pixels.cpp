@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "vcl/bmp/run_lengths.h"
-
 namespace {
 
 // Rows read before the rest of a large picture's buffer is made: the bundled pictures' 450 KB
@@ -13,8 +11,7 @@ constexpr std::size_t kFirstRowsBytes = std::size_t{4} << 20;
 
 }  // namespace
 
-FileBytes ReadBmpPixels(BmpImage& image, PictureSource& source) {
-  if (image.encoding != BmpEncoding::kRows) return ExpandRunLengths(image, source);
+FileBytes ReadBmpPixels(const BmpImage& image, PictureSource& source) {
   // Within kMaxDecodedBytes: a stored row never takes more than four bytes a pixel.
   const std::size_t needed = image.stride * static_cast<std::size_t>(image.height);
   // A large picture's rows are read in two parts, so that a short file claiming a large picture

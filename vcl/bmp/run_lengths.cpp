@@ -1,14 +1,24 @@
-// Expanding BI_RLE8 and BI_RLE4 pixel data into one index byte per pixel.
+// BI_RLE8 and BI_RLE4 pixel data, read once and sampled from its commands.
 //
 // The data is a series of two-byte commands: a count and a value repeat the value (two
 // alternating nibbles for RLE4) count times; a zero count escapes to end of line (0), end of
 // picture (1), a delta move (2, then right and up distances) or an absolute run (3..255 pixels,
-// padded to an even number of bytes). Every command consumes input, so the loop ends; every
-// write is clipped to the picture, so nothing goes out of bounds.
+// padded to an even number of bytes). Every command consumes input, so every loop ends; the
+// cursor only moves forward (right along a row, then up), so the pixels are written in order, each
+// at most once, and a checkpoint's cursor tells which pixels the commands before it can have
+// written: none at or after it.
 #include "vcl/bmp/run_lengths.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define QUENLA_HAVE_SSE2_RUNS 1
+#endif
 
 namespace {
 
@@ -16,87 +26,199 @@ constexpr std::uint8_t kEscape = 0;
 constexpr std::uint8_t kEndOfLine = 0;
 constexpr std::uint8_t kEndOfPicture = 1;
 constexpr std::uint8_t kDelta = 2;
+constexpr std::size_t kCommandBytes = 2;
+constexpr std::size_t kDeltaBytes = 4;
 
-class RunWriter {
+// Commands kept between two checkpoints: a sampled pixel decodes at most this many. Each
+// checkpoint costs 12 bytes, against at least 64 bytes of commands.
+constexpr std::uint32_t kCommandsPerCheckpoint = 32;
+
+// How many index bytes an absolute run of `pixels` takes, and the whole command's padded size.
+std::size_t AbsoluteDataBytes(std::uint8_t pixels, bool four_bit) {
+  return four_bit ? (pixels + 1u) / 2 : pixels;
+}
+std::size_t AbsoluteCommandBytes(std::uint8_t pixels, bool four_bit) {
+  const std::size_t data = AbsoluteDataBytes(pixels, four_bit);
+  return kCommandBytes + data + data % 2;
+}
+// The pixels an absolute run of `pixels` gives when only `available` of its bytes are there.
+std::size_t AbsolutePixels(std::uint8_t pixels, std::size_t available, bool four_bit) {
+  return std::min<std::size_t>(pixels, four_bit ? available * 2 : available);
+}
+
+// Where the commands write next: `row` counts stored rows from the bottom; x stops at the width.
+class RunCursor {
  public:
-  RunWriter(FileBytes& pixels, std::size_t width, std::size_t height)
-      : pixels_(pixels), width_(width), height_(height) {}
+  RunCursor(std::uint32_t width, std::uint32_t height) : width_(width), height_(height) {}
+  RunCursor(std::uint32_t width, std::uint32_t height, const RunCheckpoint& at)
+      : width_(width), height_(height), row_(at.row), x_(at.x) {}
 
-  bool Done() const { return y_ >= height_; }
+  std::uint32_t Row() const { return row_; }
+  std::uint32_t X() const { return x_; }
+  bool Done() const { return row_ >= height_; }
   // Room left in the current row.
-  std::size_t Room() const { return width_ - x_; }
+  std::uint32_t Room() const { return width_ - x_; }
 
-  // Writes `count` pixels whose indices come from index(k), clipped at the row's end.
-  template <typename IndexOf>
-  void Put(std::size_t count, IndexOf index) {
-    const std::size_t n = std::min(count, Room());
-    std::uint8_t* out = pixels_.data() + y_ * width_ + x_;
-    for (std::size_t k = 0; k < n; ++k) out[k] = index(k);
+  // Writes `count` pixels, clipped at the row's end; returns how many are written.
+  std::uint32_t Put(std::size_t count) {
+    const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(count, Room()));
     x_ += n;
+    return n;
   }
-  void EndLine() {
+  void EndLine() { EndLines(1); }
+  void EndLines(std::uint32_t count) {
     x_ = 0;
-    ++y_;
+    row_ += count;
   }
-  void Move(std::size_t right, std::size_t up) {
+  // Whether the move goes anywhere.
+  bool Moves(std::uint8_t right, std::uint8_t up) const {
+    return (up != 0 && !Done()) || (right != 0 && x_ < width_);
+  }
+  void Move(std::uint8_t right, std::uint8_t up) {
     x_ = std::min(width_, x_ + right);
-    y_ = std::min(height_, y_ + up);
+    row_ = std::min(height_, row_ + up);
   }
 
  private:
-  FileBytes& pixels_;
-  std::size_t width_;
-  std::size_t height_;
-  std::size_t x_ = 0;
-  std::size_t y_ = 0;
+  std::uint32_t width_;
+  std::uint32_t height_;
+  std::uint32_t row_ = 0;
+  std::uint32_t x_ = 0;
 };
 
-// Reads the commands' bytes from the source a chunk at a time; an early end of data, or the end
-// of the data the reader takes at most, ends the expansion.
-class CommandReader {
- public:
-  CommandReader(PictureSource& source, std::uint64_t budget)
-      : source_(source), budget_(budget), buffer_(kChunkBytes) {}
+// The longest command, an absolute run of 255 pixels: its two bytes and 256 more.
+constexpr std::size_t kLongestCommand = kCommandBytes + 256;
+// The data is read this much at a time: a picture's data comes in a few reads, and the reading
+// stops at most this far past the picture's end.
+constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
+// The buffer of commands starts this large, and grows this much when full: growing copies what
+// it holds, a cost of every frame, so it starts large enough for a whole 1 MB file (its pages
+// cost nothing until they are written) and grows fast.
+constexpr std::size_t kFirstBufferBytes = (std::size_t{1} << 20) + kChunkBytes;
+constexpr std::size_t kGrowth = 4;
 
-  // Whether `count` more bytes are there. `count` is at most the chunk's size: the longest
-  // command, an absolute run of 255 pixels, takes its two bytes and 256 more.
-  bool Has(std::size_t count) {
-    if (end_ - begin_ < count) Refill();
-    return end_ - begin_ >= count;
-  }
-  std::uint8_t Next() { return buffer_[begin_++]; }
-  std::span<const std::uint8_t> Take(std::size_t count) {
-    Has(count);
-    const std::size_t n = std::min(count, end_ - begin_);
-    const auto run = std::span<const std::uint8_t>(buffer_).subspan(begin_, n);
-    begin_ += n;
-    return run;
+// A stretch of one row whose pixels come from one place.
+struct Segment {
+  enum class Kind { kUnwritten, kFill8, kFill4, kAbsolute8, kAbsolute4 };
+  std::uint32_t first = 0;  // columns first .. last - 1
+  std::uint32_t last = 0;
+  Kind kind = Kind::kUnwritten;
+  std::uint32_t source = 0;  // a fill's value byte, or where an absolute run's bytes start
+};
+
+// Finds the segments of one stored row, column by column, from the checkpoint before each
+// column looked up (or from where the last lookup stopped, when that is nearer).
+class RowSegments {
+ public:
+  RowSegments(const BmpImage& image, const RunLengthPixels& pixels, std::uint32_t row)
+      : pixels_(pixels),
+        commands_(pixels.commands),
+        four_bit_(image.encoding == BmpEncoding::kRunLength4),
+        width_(static_cast<std::uint32_t>(image.width)),
+        height_(static_cast<std::uint32_t>(image.height)),
+        row_(row),
+        cursor_(width_, height_) {}
+
+  // The segment holding column `x` of the row.
+  const Segment& At(std::uint32_t x) {
+    if (x >= segment_.first && x < segment_.last) return segment_;
+    const std::uint64_t target = Key(row_, x);
+    if (Key(cursor_.Row(), cursor_.X()) > target ||
+        (next_checkpoint_ < pixels_.checkpoints.size() &&
+         Key(pixels_.checkpoints[next_checkpoint_]) <= target))
+      Seek(target);
+    for (;;) {
+      if (offset_ >= commands_.size() || cursor_.Row() > row_)
+        return segment_ = {x, width_, Segment::Kind::kUnwritten, 0};
+      if (cursor_.Row() == row_ && cursor_.X() > x)
+        return segment_ = {x, cursor_.X(), Segment::Kind::kUnwritten, 0};
+      const std::uint32_t row = cursor_.Row();
+      const bool wrote = Step();
+      if (wrote && row == row_ && x >= segment_.first && x < segment_.last) return segment_;
+    }
   }
 
  private:
-  // Large enough that a picture's data comes in a few reads, small enough to stay in cache.
-  static constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
+  std::uint64_t Key(std::uint32_t row, std::uint32_t x) const {
+    return std::uint64_t{row} * (std::uint64_t{width_} + 1) + x;
+  }
+  std::uint64_t Key(const RunCheckpoint& at) const { return Key(at.row, at.x); }
 
-  void Refill() {
-    if (ended_) return;
-    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(begin_),
-              buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
-    end_ -= begin_;
-    begin_ = 0;
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() - end_, budget_));
-    const std::size_t got = source_.Read(std::span(buffer_).subspan(end_, want));
-    budget_ -= got;
-    end_ += got;
-    ended_ = got < want || budget_ == 0;
+  // To the last checkpoint at or before `target`. Ahead of the cursor, the search gallops from
+  // the next checkpoint, as a row's columns are mostly looked up in order; behind it, it searches
+  // them all.
+  void Seek(std::uint64_t target) {
+    const auto& checkpoints = pixels_.checkpoints;
+    const auto after_target = [this](std::uint64_t key, const RunCheckpoint& at) {
+      return key < Key(at);
+    };
+    auto first = checkpoints.begin(), last = checkpoints.end();
+    if (next_checkpoint_ < checkpoints.size() && Key(checkpoints[next_checkpoint_]) <= target) {
+      std::size_t from = next_checkpoint_, step = 1;
+      while (from + step < checkpoints.size() && Key(checkpoints[from + step]) <= target) {
+        from += step;
+        step *= 2;
+      }
+      first = checkpoints.begin() + static_cast<std::ptrdiff_t>(from + 1);
+      last = checkpoints.begin() +
+             static_cast<std::ptrdiff_t>(std::min(from + step, checkpoints.size()));
+    }
+    const auto after = std::upper_bound(first, last, target, after_target);
+    const RunCheckpoint& at = *(after - 1);  // the first checkpoint, at key 0, is never after
+    offset_ = at.offset;
+    cursor_ = RunCursor(width_, height_, at);
+    next_checkpoint_ = static_cast<std::size_t>(after - checkpoints.begin());
+    segment_ = {};
   }
 
-  PictureSource& source_;
-  std::uint64_t budget_;
-  FileBytes buffer_;
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
-  bool ended_ = false;
+  // Decodes the command at offset_; whether it wrote (segment_ then says what).
+  bool Step() {
+    const std::uint8_t count = commands_[offset_];
+    const std::uint8_t value = commands_[offset_ + 1];
+    bool wrote = false;
+    if (count != kEscape) {
+      const std::uint32_t first = cursor_.X();
+      segment_ = {first, first + cursor_.Put(count),
+                  four_bit_ ? Segment::Kind::kFill4 : Segment::Kind::kFill8, value};
+      offset_ += kCommandBytes;
+      wrote = true;
+    } else if (value == kEndOfLine) {
+      cursor_.EndLine();
+      offset_ += kCommandBytes;
+    } else if (value == kDelta) {
+      cursor_.Move(commands_[offset_ + 2], commands_[offset_ + 3]);
+      offset_ += kDeltaBytes;
+    } else if (value == kEndOfPicture) {
+      offset_ = commands_.size();  // never kept
+    } else {
+      // Only the last command kept can be cut short, by the end of the data.
+      const std::size_t size =
+          std::min(AbsoluteCommandBytes(value, four_bit_), commands_.size() - offset_);
+      const std::size_t pixels = AbsolutePixels(value, size - kCommandBytes, four_bit_);
+      const std::uint32_t first = cursor_.X();
+      segment_ = {first, first + cursor_.Put(pixels),
+                  four_bit_ ? Segment::Kind::kAbsolute4 : Segment::Kind::kAbsolute8,
+                  static_cast<std::uint32_t>(offset_ + kCommandBytes)};
+      offset_ += size;
+      wrote = true;
+    }
+    while (next_checkpoint_ < pixels_.checkpoints.size() &&
+           pixels_.checkpoints[next_checkpoint_].offset <= offset_)
+      ++next_checkpoint_;
+    return wrote;
+  }
+
+  const RunLengthPixels& pixels_;
+  std::span<const std::uint8_t> commands_;
+  bool four_bit_;
+  std::uint32_t width_;
+  std::uint32_t height_;
+  std::uint32_t row_;
+  // Where decoding goes on: the cursor before the command at offset_.
+  RunCursor cursor_;
+  std::size_t offset_ = 0;
+  std::size_t next_checkpoint_ = 0;  // the first checkpoint past offset_
+  Segment segment_;
 };
 
 std::uint8_t Nibble(std::span<const std::uint8_t> bytes, std::size_t k) {
@@ -104,56 +226,282 @@ std::uint8_t Nibble(std::span<const std::uint8_t> bytes, std::size_t k) {
   return (k % 2 == 0) ? byte >> 4 : byte & 0xF;
 }
 
-void Expand(CommandReader& in, bool four_bit, RunWriter& out) {
-  while (!out.Done() && in.Has(2)) {
-    const std::uint8_t count = in.Next();
-    const std::uint8_t value = in.Next();
-    if (count != kEscape) {
-      if (four_bit) {
-        const std::uint8_t pair[2] = {static_cast<std::uint8_t>(value >> 4),
-                                      static_cast<std::uint8_t>(value & 0xF)};
-        out.Put(count, [&](std::size_t k) { return pair[k % 2]; });
-      } else {
-        out.Put(count, [&](std::size_t) { return value; });
+// Which source column output pixel k takes: a column map, or consecutive columns from `first`.
+struct MappedColumns {
+  const std::int32_t* columns;
+  std::uint32_t operator[](std::size_t k) const { return static_cast<std::uint32_t>(columns[k]); }
+  MappedColumns From(std::size_t k) const { return {columns + k}; }
+};
+struct ConsecutiveColumns {
+  std::int32_t first;
+  std::uint32_t operator[](std::size_t k) const {
+    return static_cast<std::uint32_t>(first) + static_cast<std::uint32_t>(k);
+  }
+  ConsecutiveColumns From(std::size_t k) const { return {first + static_cast<std::int32_t>(k)}; }
+};
+
+// Writes out[k] for k from `k` on while columns[k] lies in `s`; returns the first k that does not.
+template <typename Columns, typename IndexOf>
+std::size_t Emit(const Segment& s, Columns columns, std::size_t k, std::size_t count,
+                 const BmpImage& image, Pixel32* out, IndexOf index) {
+  for (; k < count; ++k) {
+    // x below s.first wraps around, past the segment's length.
+    if (columns[k] - s.first >= s.last - s.first) break;
+    const std::uint32_t x = columns[k];
+    out[k] = image.palette[index(x - s.first)];
+  }
+  return k;
+}
+
+template <typename Columns>
+void Sample(const BmpImage& image, const RunLengthPixels& pixels, RowSegments& row, Columns columns,
+            std::size_t count, Pixel32* out) {
+  const std::span<const std::uint8_t> commands(pixels.commands);
+  for (std::size_t k = 0; k < count;) {
+    const Segment& s = row.At(columns[k]);
+    const std::uint8_t value = static_cast<std::uint8_t>(s.source);
+    switch (s.kind) {
+      case Segment::Kind::kUnwritten:
+        k = Emit(s, columns, k, count, image, out, [](std::uint32_t) { return 0; });
+        break;
+      case Segment::Kind::kFill8:
+        k = Emit(s, columns, k, count, image, out, [value](std::uint32_t) { return value; });
+        break;
+      case Segment::Kind::kFill4: {
+        const std::array<std::uint8_t, 2> pair = {static_cast<std::uint8_t>(value >> 4),
+                                                  static_cast<std::uint8_t>(value & 0xF)};
+        k = Emit(s, columns, k, count, image, out,
+                 [&pair](std::uint32_t i) { return pair[i % 2]; });
+        break;
       }
-    } else if (value == kEndOfLine) {
-      out.EndLine();
-    } else if (value == kEndOfPicture) {
-      return;
-    } else if (value == kDelta) {
-      if (!in.Has(2)) return;
-      const std::uint8_t right = in.Next();
-      const std::uint8_t up = in.Next();
-      out.Move(right, up);
-    } else {
-      // An absolute run of `value` pixels, padded to a 16-bit boundary.
-      const std::size_t bytes = four_bit ? (value + 1u) / 2 : value;
-      const std::span<const std::uint8_t> run = in.Take(bytes + bytes % 2);
-      const std::size_t pixels =
-          std::min<std::size_t>(value, four_bit ? run.size() * 2 : run.size());
-      if (four_bit)
-        out.Put(pixels, [&](std::size_t k) { return Nibble(run, k); });
-      else
-        out.Put(pixels, [&](std::size_t k) { return run[k]; });
+      case Segment::Kind::kAbsolute8: {
+        const std::uint8_t* run = commands.data() + s.source;
+        k = Emit(s, columns, k, count, image, out, [run](std::uint32_t i) { return run[i]; });
+        break;
+      }
+      case Segment::Kind::kAbsolute4: {
+        const std::span<const std::uint8_t> run = commands.subspan(s.source);
+        k = Emit(s, columns, k, count, image, out,
+                 [run](std::uint32_t i) { return Nibble(run, i); });
+        break;
+      }
     }
   }
 }
 
+std::uint32_t StoredRow(const BmpImage& image, int row) {
+  return static_cast<std::uint32_t>(image.height - 1 - row);  // always bottom-up
+}
+
+// 1 KiB of pixels: a chunk stays in the first-level cache between its decoding and its store.
+constexpr std::size_t kChunkPixels = 256;
+
+template <typename Columns>
+void SampleStored(const BmpImage& image, const RunLengthPixels& pixels, int row, Columns columns,
+                  std::size_t count, Pixel32* out, PixelStore store) {
+  RowSegments segments(image, pixels, StoredRow(image, row));
+  if (store == PixelStore::kCached) return Sample(image, pixels, segments, columns, count, out);
+  std::array<Pixel32, kChunkPixels> chunk;
+  for (std::size_t done = 0; done < count; done += kChunkPixels) {
+    const std::size_t size = std::min(kChunkPixels, count - done);
+    Sample(image, pixels, segments, columns.From(done), size, chunk.data());
+    StorePixels(std::span<const Pixel32>(chunk.data(), size), out + done, PixelStore::kStreaming);
+  }
+}
+
+#ifdef QUENLA_HAVE_SSE2_RUNS
+constexpr std::size_t kBlockCommands = 8;  // 16 bytes of two-byte commands
+
+// The lanes after lane k, for the counts that follow a block's last end of line.
+alignas(16) constexpr std::uint16_t kLanesAfter[kBlockCommands][kBlockCommands] = {
+    {0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+    {0, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+    {0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+    {0, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+    {0, 0, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF},
+    {0, 0, 0, 0, 0, 0, 0xFFFF, 0xFFFF},
+    {0, 0, 0, 0, 0, 0, 0, 0xFFFF},
+    {0, 0, 0, 0, 0, 0, 0, 0},
+};
+
+// Bits set in a byte: the processor's own count is not in the baseline instruction set.
+constexpr std::array<std::uint8_t, 256> kBitsSet = [] {
+  std::array<std::uint8_t, 256> bits{};
+  for (std::size_t v = 0; v < bits.size(); ++v)
+    bits[v] = static_cast<std::uint8_t>(std::popcount(static_cast<unsigned>(v)));
+  return bits;
+}();
+
+std::uint32_t SumOfCounts(__m128i counts) {
+  const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+}
+#endif
+
+// The pass over the commands: keeps those that write or move, a checkpoint before at most every
+// kCommandsPerCheckpoint commands, until the picture is complete, its end-of-picture command or
+// the end of the data (or the most the reader takes). It runs on every load over every command
+// of the file, so it is one loop with the cursor in locals, over the buffer the commands are kept
+// in: the data is read into it after the commands kept so far, and a stretch of commands is moved
+// down only when one before it was left out. Eight two-byte commands that are runs and ends of
+// line, the densest data, are taken at once where the processor has SSE2: a run past a row's end
+// among them is kept and writes nothing when decoded.
+void ReadCommands(const BmpImage& image, PictureSource& source, RunLengthPixels& out) {
+  const bool four_bit = image.encoding == BmpEncoding::kRunLength4;
+  const std::uint32_t width = static_cast<std::uint32_t>(image.width);
+  const std::uint32_t height = static_cast<std::uint32_t>(image.height);
+  RunCursor cursor(width, height);
+  std::uint32_t since_checkpoint = 0;
+  out.checkpoints.push_back({});
+
+  FileBytes& kept = out.commands;
+  std::uint64_t budget = kMaxRunLengthDataBytes;
+  bool ended = false;
+  std::size_t size = 0;                   // the commands kept, at the buffer's front
+  const std::uint8_t* command = nullptr;  // the next command
+  const std::uint8_t* end = nullptr;      // the end of the data read
+  const std::uint8_t* pending = nullptr;  // the first command kept and not yet moved to `size`
+  const auto flush = [&] {
+    const std::size_t bytes = static_cast<std::size_t>(command - pending);
+    std::uint8_t* to = kept.data() + size;
+    if (pending != to) std::memmove(to, pending, bytes);
+    size += bytes;
+    pending = command;
+  };
+  // Moves what is left of the data after the commands kept and reads the next chunk after it.
+  const auto refill = [&] {
+    flush();
+    const std::size_t left = static_cast<std::size_t>(end - command);
+    if (command != kept.data() + size) std::memmove(kept.data() + size, command, left);
+    const std::size_t filled = size + left;
+    if (kept.size() < filled + kChunkBytes) {
+      kept.resize(std::max({kFirstBufferBytes, kGrowth * kept.size(), filled + kChunkBytes}));
+      // Room for the checkpoints of a buffer of commands, grown with it rather than one by one.
+      out.checkpoints.reserve(kept.size() / (kCommandsPerCheckpoint * kCommandBytes) + 1);
+    }
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, budget));
+    const std::size_t got = source.Read(std::span(kept).subspan(filled, want));
+    budget -= got;
+    ended = got < want || budget == 0;
+    command = pending = kept.data() + size;
+    end = command + left + got;
+  };
+  // Leaves out the command at `command`, of `bytes` bytes.
+  const auto leave_out = [&](std::size_t bytes) {
+    flush();
+    command += bytes;
+    pending = command;
+  };
+  // Keeps the next `commands` commands, a checkpoint before them when the last is too far.
+  const auto keep = [&](std::uint32_t commands, std::size_t bytes) {
+    if (since_checkpoint + commands > kCommandsPerCheckpoint) {
+      out.checkpoints.push_back(
+          {static_cast<std::uint32_t>(size + static_cast<std::size_t>(command - pending)),
+           cursor.Row(), cursor.X()});
+      since_checkpoint = 0;
+    }
+    since_checkpoint += commands;
+    command += bytes;
+  };
+
+  refill();
+  while (!cursor.Done()) {
+    if (static_cast<std::size_t>(end - command) < kLongestCommand && !ended) refill();
+    const std::size_t left = static_cast<std::size_t>(end - command);
+    if (left < kCommandBytes) break;
+#ifdef QUENLA_HAVE_SSE2_RUNS
+    // Blocks in a row, back to the checks above only when a block is not all runs and ends of
+    // line, or would end the picture.
+    bool took_blocks = false;
+    while (static_cast<std::size_t>(end - command) >= 2 * kBlockCommands) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(command));
+      const __m128i counts = _mm_and_si128(block, _mm_set1_epi16(0x00FF));
+      const __m128i zero = _mm_setzero_si128();
+      const int escapes = _mm_movemask_epi8(_mm_cmpeq_epi16(counts, zero));
+      const int lines = _mm_movemask_epi8(_mm_cmpeq_epi16(block, zero));
+      if (escapes != lines) break;  // an escape that is not an end of line
+      const unsigned line_lanes = static_cast<unsigned>(lines) & 0x5555u;
+      if (line_lanes == 0) {
+        if (cursor.Room() == 0) {
+          leave_out(2 * kBlockCommands);
+        } else {
+          keep(kBlockCommands, 2 * kBlockCommands);
+          cursor.Put(SumOfCounts(counts));
+        }
+      } else {
+        const std::uint32_t ends = kBitsSet[(line_lanes | line_lanes >> 7) & 0xFF];
+        if (cursor.Row() + ends >= height) break;  // the picture's last end of line, one by one
+        const int last = (31 - std::countl_zero(line_lanes)) / 2;
+        const __m128i after = _mm_load_si128(reinterpret_cast<const __m128i*>(kLanesAfter[last]));
+        keep(kBlockCommands, 2 * kBlockCommands);
+        cursor.EndLines(ends);
+        cursor.Put(SumOfCounts(_mm_and_si128(counts, after)));
+      }
+      took_blocks = true;
+    }
+    if (took_blocks) continue;
+#endif
+    const std::uint8_t count = command[0];
+    const std::uint8_t value = command[1];
+    if (count != kEscape) {
+      if (cursor.Room() == 0) {
+        leave_out(kCommandBytes);
+      } else {
+        keep(1, kCommandBytes);
+        cursor.Put(count);
+      }
+    } else if (value == kEndOfLine) {
+      keep(1, kCommandBytes);
+      cursor.EndLine();
+    } else if (value == kEndOfPicture) {
+      break;
+    } else if (value == kDelta) {
+      if (left < kDeltaBytes) break;
+      const std::uint8_t right = command[2], up = command[3];
+      if (!cursor.Moves(right, up)) {
+        leave_out(kDeltaBytes);
+      } else {
+        keep(1, kDeltaBytes);
+        cursor.Move(right, up);
+      }
+    } else {
+      // Cut short only by the end of the data, and then the last command.
+      const std::size_t bytes = std::min(AbsoluteCommandBytes(value, four_bit), left);
+      const std::size_t pixels = AbsolutePixels(value, bytes - kCommandBytes, four_bit);
+      if (cursor.Room() == 0 || pixels == 0) {
+        leave_out(bytes);
+      } else {
+        keep(1, bytes);
+        cursor.Put(pixels);
+      }
+    }
+  }
+  flush();
+  kept.resize(size);
+}
+
 }  // namespace
 
-FileBytes ExpandRunLengths(BmpImage& image, PictureSource& source) {
-  const std::size_t width = static_cast<std::size_t>(image.width);
-  const std::size_t height = static_cast<std::size_t>(image.height);
-  // Bounded by kMaxDecodedBytes: ReadBmpLayout refused anything larger.
-  FileBytes pixels(width * height, 0);
-  RunWriter out(pixels, width, height);
-  CommandReader in(source, kMaxRunLengthDataBytes);
-  Expand(in, image.encoding == BmpEncoding::kRunLength4, out);
+RunLengthPixels ReadRunLengths(const BmpImage& image, PictureSource& source) {
+  RunLengthPixels out;
+  ReadCommands(image, source, out);
+  return out;
+}
 
-  image.encoding = BmpEncoding::kRows;
-  image.format = BmpPixelFormat::kIndexed8;
-  image.stride = width;
-  image.row_bytes = width;
-  image.top_down = false;
-  return pixels;
+Pixel32 RunLengthPixel(const BmpImage& image, const RunLengthPixels& pixels, int x, int row) {
+  Pixel32 pixel = 0;
+  SampleStored(image, pixels, row, ConsecutiveColumns{x}, 1, &pixel, PixelStore::kCached);
+  return pixel;
+}
+
+void RunLengthSampleRow(const BmpImage& image, const RunLengthPixels& pixels, int row,
+                        std::span<const std::int32_t> columns, std::span<Pixel32> out,
+                        PixelStore store) {
+  SampleStored(image, pixels, row, MappedColumns{columns.data()}, columns.size(), out.data(),
+               store);
+}
+
+void RunLengthSampleRun(const BmpImage& image, const RunLengthPixels& pixels, int row,
+                        std::int32_t first_column, std::span<Pixel32> out, PixelStore store) {
+  SampleStored(image, pixels, row, ConsecutiveColumns{first_column}, out.size(), out.data(), store);
 }

@@ -126,7 +126,11 @@ struct ReadPicture {
 ReadPicture ReadFrom(PictureSource& source) {
   ReadPicture out;
   out.image = ReadBmpLayout(source);
-  if (out.image) out.pixels = ReadBmpPixels(*out.image, source);
+  if (!out.image) return out;
+  if (out.image->encoding == BmpEncoding::kRows)
+    out.pixels = ReadBmpPixels(*out.image, source);
+  else
+    out.pixels = ReadRunLengths(*out.image, source).commands;
   return out;
 }
 
