@@ -120,6 +120,17 @@ MISSING_PACKAGE = [
 ]
 
 
+# Where the time of a step goes: each line of its output that starts a phase (make's echo of a
+# command, install-deps.sh's list of what it installs), and the phase's name.
+PHASES = [
+    (re.compile(r"Installing: "), "apt"),
+    (re.compile(r"cmake --preset "), "configure"),
+    (re.compile(r"cmake --build "), "compile"),
+    (re.compile(r"bash scripts/deb[.]sh "), "pack"),
+    (re.compile(r"bash scripts/run[.]sh "), "play"),
+]
+
+
 def say(*words):
     print("fresh:", *words, flush=True)
 
@@ -314,9 +325,32 @@ def missing_package(lines):
     return None
 
 
+def run_logged(command, log):
+    """Runs `command`, each line of its output written to `log` after the seconds it came at;
+    gives its exit code and the seconds spent in each phase (PHASES) of its output."""
+    began = time.monotonic()
+    phases = {}
+    phase, phase_began = "start", began
+    with subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                          preexec_fn=dies_with_this_process) as child:
+        for line in child.stdout:
+            now = time.monotonic()
+            text = line.decode(errors="replace")
+            for pattern, name in PHASES:
+                if pattern.match(text):
+                    phases[phase] = phases.get(phase, 0.0) + now - phase_began
+                    phase, phase_began = name, now
+                    break
+            log.write(b"%7.1f| " % (now - began) + line)
+        code = child.wait()
+    end = time.monotonic()
+    phases[phase] = phases.get(phase, 0.0) + end - phase_began
+    return code, end - began, phases
+
+
 def run_step(root, log_path, step):
-    """Runs one step in its namespaces, its output to `log_path`; its exit code and the seconds
-    it ran, from the archive's lending on."""
+    """Runs one step in its namespaces, its output to `log_path`; its exit code, the seconds it
+    ran, from the archive's lending on, and the seconds of each of its phases."""
     command = in_namespaces(step.offline) + [sys.executable, os.path.abspath(__file__),
                                              "enter", root, "-" if step.offline else "archive",
                                              "1" if step.offline else "0", step.command]
@@ -324,16 +358,16 @@ def run_step(root, log_path, step):
         log.write(("\n$ %s\n" % step.command).encode())
         log.flush()
         if step.offline:
-            began = time.monotonic()
-            code = subprocess.run(command, stdout=log, stderr=subprocess.STDOUT,
-                                  preexec_fn=dies_with_this_process).returncode
-            return code, time.monotonic() - began
+            return run_logged(command, log)
         with LentArchive() as archive:
-            began = time.monotonic()
             command[command.index("archive")] = archive
-            code = subprocess.run(command, stdout=log, stderr=subprocess.STDOUT,
-                                  preexec_fn=dies_with_this_process).returncode
-            return code, time.monotonic() - began
+            return run_logged(command, log)
+
+
+def phase_times(phases):
+    """`apt 95 s, configure 8 s, ...`: a step's phases, the ones of a second or more."""
+    return ", ".join("%s %.0f s" % (name, seconds) for name, seconds in phases.items()
+                     if seconds >= 1)
 
 
 def report_stop(name, step, code, log_path):
@@ -395,10 +429,13 @@ def check(work, names):
         say("%s: a copy of the pristine root in %.0f s" % (name, time.monotonic() - started))
         ok = True
         for step in command.steps:
-            code, seconds = run_step(root, log_path, step)
-            say("%s: `%s`%s: %s in %.0f s" % (name, step.command,
-                                             " (no network)" if step.offline else "",
-                                             "done" if code == 0 else "exit %d" % code, seconds))
+            code, seconds, phases = run_step(root, log_path, step)
+            say("%s: `%s`%s: %s in %.0f s%s" % (name, step.command,
+                                               " (no network)" if step.offline else "",
+                                               "done" if code == 0 else "exit %d" % code,
+                                               seconds,
+                                               " (%s)" % phase_times(phases) if len(phases) > 1
+                                               else ""))
             if code != 0:
                 report_stop(name, step, code, log_path)
                 ok = False
