@@ -12,8 +12,11 @@ root of its own, then checked.
 
 apt's downloads are kept in one folder outside the clone, QUENLA_FRESH_APT_ARCHIVE
 (/var/cache/quenla-fresh by default), so that a later run, of a new clone too, finds them: it is
-lent to one root at a time, bound on its /var/cache/apt/archives while a step that has the
-network runs, and mmdebstrap downloads into it too. Every step runs in namespaces of its own: a
+bound on each root's /var/cache/apt/archives while a step that has the network runs, and
+mmdebstrap downloads into it too. One apt at a time uses it, whichever root or run it is in: the
+roots' apt commands wait for its lock (APT_WRAPPER), which mmdebstrap's run holds as well, and
+the roots' builds run side by side. The roots are the test's own, made for speed where that
+changes nothing the commands see: dpkg writes without syncing, and no manual index is rebuilt. Every step runs in namespaces of its own: a
 mount namespace (its /proc, /dev, /dev/pts, /dev/shm, /tmp and the lent archive vanish with it,
 whatever fails), a PID namespace (nothing it started outlives it), and for a step that starts an
 X server or Wine a network and IPC namespace with only its loopback up, so that its displays
@@ -43,12 +46,49 @@ MARKER = "/etc/quenla-fresh-root"
 ARCHIVE_VARIABLE = "QUENLA_FRESH_APT_ARCHIVE"
 DEFAULT_ARCHIVE = "/var/cache/quenla-fresh"
 ROOT_ARCHIVE = "var/cache/apt/archives"
+LENT = ".lent"  # the archive's lock, beside its packages
 LOCAL_HOSTS = "127.0.0.1\tlocalhost\n::1\tlocalhost ip6-localhost ip6-loopback\n"
 PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 TAIL_LINES = 40
+# A throwaway root needs no file synced to disk as dpkg writes it (kept in the root's
+# dpkg.cfg.d, so the copies' installs skip it too), and no manual page index rebuilt after each
+# install: what the test's roots differ in from a new machine, for their speed alone.
+DPKG_OPTIONS = ("force-unsafe-io",)
+DEBCONF_ANSWERS = "man-db man-db/auto-update boolean false"
 # Another run holding the archive (a second tree's test, `make fresh-test`) is waited for, up to
 # the time its longest step may take.
 ARCHIVE_WAIT = 3 * 3600.0
+# In each root, apt and apt-get wait their turn on the archive lent to several roots at once.
+# apt locks the archive itself (its lock file, shared by the roots that bind the same folder),
+# but fails at once when another holds it, whatever its DPkg::Lock::Timeout says (that is
+# dpkg's lock): these wrappers, found first on PATH, hold the lock LentArchive takes while the
+# real command runs, and leave it free while the roots compile. `apt-get update` only reads the
+# root's own lists: it takes no turn.
+APT_WRAPPER_DIR = "usr/local/bin"
+APT_WRAPPER = """#!/bin/sh
+# The fresh-root test's root only (tests/fresh/fresh_root.py): /usr/bin/{name}, run when the apt
+# archive this root shares with others is free.
+value=
+for word in "$@"; do
+  if [ -n "$value" ]; then value=; continue; fi
+  case $word in
+    -o | -c | -t | --option | --config-file | --target-release) value=1 ;;
+    -*) ;;
+    update) exec /usr/bin/{name} "$@" ;;
+    *) break ;;
+  esac
+done
+exec 9>>/{archive}/{lent}
+if ! flock -n 9; then
+  echo "fresh: {name} waits for the apt archive, in use by another root" >&2
+  if ! flock -w {wait:.0f} 9; then
+    echo "fresh: the apt archive stayed in use for {wait:.0f} s" >&2
+    exit 100
+  fi
+  echo "fresh: {name} has the apt archive" >&2
+fi
+exec /usr/bin/{name} "$@"
+"""
 # The tools the host runs the roots with (scripts/packages/fresh.txt).
 HOST_TOOLS = ("mmdebstrap", "unshare", "ip", "mount", "file", "git")
 
@@ -124,6 +164,8 @@ MISSING_PACKAGE = [
 # command, install-deps.sh's list of what it installs), and the phase's name.
 PHASES = [
     (re.compile(r"Installing: "), "apt"),
+    (re.compile(r"fresh: apt(-get)? waits "), "waiting for the archive"),
+    (re.compile(r"fresh: apt(-get)? has the apt archive"), "apt"),
     (re.compile(r"cmake --preset "), "configure"),
     (re.compile(r"cmake --build "), "compile"),
     (re.compile(r"bash scripts/deb[.]sh "), "pack"),
@@ -226,7 +268,7 @@ class LentArchive:
         self.lock = None
 
     def __enter__(self):
-        self.lock = open(os.path.join(self.folder, ".lent"), "a+")
+        self.lock = open(os.path.join(self.folder, LENT), "a+")
         try:
             fcntl.flock(self.lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
             return self.folder
@@ -350,18 +392,17 @@ def run_logged(command, log):
 
 def run_step(root, log_path, step):
     """Runs one step in its namespaces, its output to `log_path`; its exit code, the seconds it
-    ran, from the archive's lending on, and the seconds of each of its phases."""
+    ran and the seconds of each of its phases. A step with the network has the apt archive bound,
+    its apt commands taking turns on it (APT_WRAPPER)."""
     command = in_namespaces(step.offline) + [sys.executable, os.path.abspath(__file__),
                                              "enter", root, "-" if step.offline else "archive",
                                              "1" if step.offline else "0", step.command]
     with open(log_path, "ab") as log:
         log.write(("\n$ %s\n" % step.command).encode())
         log.flush()
-        if step.offline:
-            return run_logged(command, log)
-        with LentArchive() as archive:
-            command[command.index("archive")] = archive
-            return run_logged(command, log)
+        if not step.offline:
+            command[command.index("archive")] = LentArchive().folder
+        return run_logged(command, log)
 
 
 def phase_times(phases):
@@ -473,6 +514,9 @@ def prepare(work, source):
     inside = '"$1"/' + ROOT_ARCHIVE
     strap = ["mmdebstrap", "--variant=minbase", "--include=" + INCLUDED, "--mode=root",
              "--skip=download/empty", "--skip=essential/unlink",
+             *("--dpkgopt=" + option for option in DPKG_OPTIONS),
+             "--customize-hook=echo %s | chroot \"$1\" debconf-set-selections"
+             % shlex.quote(DEBCONF_ANSWERS),
              "--setup-hook=mkdir -p %s && mount --bind %s %s"
              % (inside, shlex.quote(archive), inside),
              "--customize-hook=umount %s" % inside,
@@ -489,6 +533,12 @@ def prepare(work, source):
     subprocess.run(["git", "clone", "-q", "--no-local", "--no-checkout", source, clone],
                    check=True)
     subprocess.run(["git", "-C", clone, "checkout", "-q", "--detach", commit], check=True)
+    for name in ("apt", "apt-get"):
+        wrapper = os.path.join(pristine, APT_WRAPPER_DIR, name)
+        with open(wrapper, "w") as f:
+            f.write(APT_WRAPPER.format(name=name, archive=ROOT_ARCHIVE, lent=LENT,
+                                       wait=ARCHIVE_WAIT))
+        os.chmod(wrapper, 0o755)
     with open(os.path.join(pristine, MARKER.lstrip("/")), "w") as f:
         f.write("A fresh root of tests/fresh, commit %s\n" % commit)
     unsaved = " (the work tree's uncommitted changes are not in it)" if dirty else ""
