@@ -9,7 +9,7 @@ CMAKE_FLAGS ?=
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 export CTEST_PARALLEL_LEVEL := $(JOBS)
 
-.PHONY: all build test run deps bench clean fuzz sanitize windows dist windows-bench deb preview
+.PHONY: all build program test run deps bench clean fuzz sanitize windows dist windows-bench deb preview
 
 all: build
 
@@ -27,6 +27,16 @@ build:
 	cmake --preset native $(CMAKE_FLAGS)
 	cmake --build --preset native
 
+# The same tree, but only the program and what a run and the package take from it (the display
+# probe of a run on a virtual display, the compressed changelog): `make run` and `make deb` build
+# no test and no benchmark. The configure is build's, which looks for the tests' packages too.
+PROGRAM_TARGETS := quenla quenla_compressed_docs x11_probe
+program: PACKAGE_LISTS = core linux
+program:
+	$(INSTALL_DEPS)
+	cmake --preset native $(CMAKE_FLAGS)
+	cmake --build --preset native --target $(PROGRAM_TARGETS)
+
 # Every tree on its own, one after the other: each configures, builds and runs its tests. The
 # fuzzing tree fuzzes for the minute of processor time `make fuzz` gives, on two processes.
 test: PACKAGE_LISTS =
@@ -43,12 +53,12 @@ test:
 	NODE_PATH=$(WEB_NODE_PATH) cmake --workflow --preset web
 
 # Only what the Linux program and a run on a virtual display need: build's lists.
-run: build
+run: program
 	bash scripts/run.sh $(BUILD)
 
 # The Debian package of the Linux install: $(BUILD)/quenla_<version>_<arch>.deb.
 deb: PACKAGE_LISTS = package
-deb: build
+deb: program
 	$(INSTALL_DEPS)
 	bash scripts/deb.sh $(BUILD)
 
