@@ -514,6 +514,9 @@ def prepare(work, source):
     inside = '"$1"/' + ROOT_ARCHIVE
     strap = ["mmdebstrap", "--variant=minbase", "--include=" + INCLUDED, "--mode=root",
              "--skip=download/empty", "--skip=essential/unlink",
+             # The package lists kept, as an installed machine has them: each root's `apt-get
+             # update` then only checks they are current.
+             "--skip=cleanup/apt/lists",
              *("--dpkgopt=" + option for option in DPKG_OPTIONS),
              "--customize-hook=echo %s | chroot \"$1\" debconf-set-selections"
              % shlex.quote(DEBCONF_ANSWERS),
