@@ -58,27 +58,32 @@ DEBCONF_ANSWERS = "man-db man-db/auto-update boolean false"
 # Another run holding the archive (a second tree's test, `make fresh-test`) is waited for, up to
 # the time its longest step may take.
 ARCHIVE_WAIT = 3 * 3600.0
-# In each root, apt and apt-get wait their turn on the archive lent to several roots at once.
-# apt locks the archive itself (its lock file, shared by the roots that bind the same folder),
-# but fails at once when another holds it, whatever its DPkg::Lock::Timeout says (that is
-# dpkg's lock): these wrappers, found first on PATH, hold the lock LentArchive takes while the
-# real command runs, and leave it free while the roots compile. `apt-get update` only reads the
-# root's own lists: it takes no turn.
+# In each root, apt and apt-get take turns on the archive lent to several roots at once. apt
+# locks the archive itself (its lock file, shared by the roots that bind the same folder), but
+# fails at once when another holds it, whatever its DPkg::Lock::Timeout says (that is dpkg's
+# lock): these wrappers, found first on PATH, wait for the lock LentArchive takes, and while
+# they hold it download what the command needs into the archive; then they free it, and the
+# command installs from the archive without locking it, side by side with another root's
+# install (the archive only gains files meanwhile). A command that downloads nothing (`update`
+# reads the root's own lists) takes no turn; one that does not install runs whole in its turn.
 APT_WRAPPER_DIR = "usr/local/bin"
 APT_WRAPPER = """#!/bin/sh
-# The fresh-root test's root only (tests/fresh/fresh_root.py): /usr/bin/{name}, run when the apt
-# archive this root shares with others is free.
+# The fresh-root test's root only (tests/fresh/fresh_root.py): {program}, its downloads made
+# when the apt archive this root shares with others is free.
 value=
+command=
 for word in "$@"; do
   if [ -n "$value" ]; then value=; continue; fi
   case $word in
     -o | -c | -t | --option | --config-file | --target-release) value=1 ;;
     -*) ;;
-    update) exec /usr/bin/{name} "$@" ;;
-    *) break ;;
+    *) command=$word; break ;;
   esac
 done
-exec 9>>/{archive}/{lent}
+case $command in
+  update) exec {program} "$@" ;;
+esac
+exec 9>>{lock}
 if ! flock -n 9; then
   echo "fresh: {name} waits for the apt archive, in use by another root" >&2
   if ! flock -w {wait:.0f} 9; then
@@ -87,8 +92,21 @@ if ! flock -n 9; then
   fi
   echo "fresh: {name} has the apt archive" >&2
 fi
-exec /usr/bin/{name} "$@"
+case $command in
+  install | reinstall | upgrade | dist-upgrade | full-upgrade)
+    {program} "$@" --download-only || exit
+    exec 9>&-
+    exec {program} -o Debug::NoLocking=true "$@" ;;
+esac
+exec {program} "$@"
 """
+
+
+def apt_wrapper(name, program=None, lock="/%s/%s" % (ROOT_ARCHIVE, LENT)):
+    """The wrapper of the apt command `name` in a root: `program` (/usr/bin/NAME) run holding
+    `lock`."""
+    return APT_WRAPPER.format(name=name, program=program or "/usr/bin/" + name, lock=lock,
+                              wait=ARCHIVE_WAIT)
 # The tools the host runs the roots with (scripts/packages/fresh.txt).
 HOST_TOOLS = ("mmdebstrap", "unshare", "ip", "mount", "file", "git")
 
@@ -539,8 +557,7 @@ def prepare(work, source):
     for name in ("apt", "apt-get"):
         wrapper = os.path.join(pristine, APT_WRAPPER_DIR, name)
         with open(wrapper, "w") as f:
-            f.write(APT_WRAPPER.format(name=name, archive=ROOT_ARCHIVE, lent=LENT,
-                                       wait=ARCHIVE_WAIT))
+            f.write(apt_wrapper(name))
         os.chmod(wrapper, 0o755)
     with open(os.path.join(pristine, MARKER.lstrip("/")), "w") as f:
         f.write("A fresh root of tests/fresh, commit %s\n" % commit)
