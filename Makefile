@@ -131,11 +131,12 @@ deb-arm64: arm64
 	bash scripts/deb.sh build-arm64
 
 # `make test` on a new machine: in a fresh Debian root, once, and beside it the commands too long
-# for `make test` (the installer, the ARM64 program, the page), each in a fresh root of its own
+# for `make test` (the installer, the ARM64 program, the page, the whole native tree from build's
+# lists), each in a fresh root of its own
 # (tests/fresh/fresh_root.py; `make test` runs `make run` and `make deb` so). A command more is
 # its name here and its entry in fresh_root.py's COMMANDS. Long: everything from nothing.
 .PHONY: fresh-test
-FRESH_TEST_COMMANDS := test installer arm64 web
+FRESH_TEST_COMMANDS := test installer arm64 web build
 fresh-test: PACKAGE_LISTS = fresh
 fresh-test:
 	$(INSTALL_DEPS)

@@ -137,13 +137,17 @@ def installed_start():
 
 
 # Each README command, by name: its steps in one fresh copy of the root, and what it must leave.
+# `make run` is checked as it runs on a new machine, in its two halves: its prerequisite `make
+# program` (the packages, the configure, the program's build) with the network, then `make run`
+# itself, which finds that done and plays; the whole tree's `make build` is `make fresh-test`'s.
 # A command the README gains is one more entry here, and its name in the list of the test or of
 # `make fresh-test` that runs it (tests/fresh/CMakeLists.txt, the Makefile).
 COMMANDS = {
     # No display: one whole run on a virtual display, its screenshot the bundled run's pixels.
-    "run": Command([Step("make build"),
+    "run": Command([Step("make program"),
                     Step("make run", offline=True),
-                    Step("python3 tests/fresh/check_run_shot.py build assets "
+                    Step("cmake --build build --target quenla_render_offscreen && "
+                         "python3 tests/fresh/check_run_shot.py build assets "
                          "\"$QUENLA_BUNDLED_RUN_SHA256\"", offline=True)]),
     "deb": Command([Step("make deb"),
                     Step("set -- build/quenla_*_amd64.deb && [ $# = 1 ] && [ -f \"$1\" ] && "
@@ -152,6 +156,9 @@ COMMANDS = {
     "installer": Command([Step("make installer")],
                          made=[("build-win32/quenla-*-setup.exe", "Nullsoft Installer")]),
     "arm64": Command([Step("make arm64")], made=[("build-arm64/quenla", "ARM aarch64")]),
+    # The whole native tree, its tests and benchmarks, from build's lists alone.
+    "build": Command([Step("make build")],
+                     made=[("build/tests/unit/quenla_unit_tests", "ELF 64-bit")]),
     # The page: its shell, the program compiled to WebAssembly, its pictures beside it.
     "web": Command([Step("make web")], made=[("build-web/index.html", "HTML document"),
                                              ("build-web/quenla.wasm", "WebAssembly"),
@@ -520,8 +527,10 @@ def prepare(work, source):
                            capture_output=True, text=True).stdout.strip()
     # Everything in WORK is an earlier run's: its roots (a killed run's among them), its logs.
     os.makedirs(work, exist_ok=True)
+    began = time.monotonic()
     for name in sorted(os.listdir(work)):
         remove_root(os.path.join(work, name))
+    say("pristine: the earlier run's roots removed in %.0f s" % (time.monotonic() - began))
     archive = archive_folder()
     os.makedirs(os.path.join(archive, "partial"), exist_ok=True)
     pristine = os.path.join(work, "pristine")
@@ -550,6 +559,7 @@ def prepare(work, source):
         report_stop("pristine", Step(" ".join(strap[:4]) + " ..."), code, log_path)
         raise SystemExit("fresh: mmdebstrap failed")
     say("pristine: mmdebstrap %s in %.0f s" % (SUITE, time.monotonic() - began))
+    cloned = time.monotonic()
     clone = os.path.join(pristine, CLONE.lstrip("/"))
     subprocess.run(["git", "clone", "-q", "--no-local", "--no-checkout", source, clone],
                    check=True)
@@ -562,7 +572,8 @@ def prepare(work, source):
     with open(os.path.join(pristine, MARKER.lstrip("/")), "w") as f:
         f.write("A fresh root of tests/fresh, commit %s\n" % commit)
     unsaved = " (the work tree's uncommitted changes are not in it)" if dirty else ""
-    say("pristine: commit %s cloned into %s%s" % (commit[:12], CLONE, unsaved))
+    say("pristine: commit %s cloned into %s%s in %.0f s" % (commit[:12], CLONE, unsaved,
+                                                            time.monotonic() - cloned))
 
 
 def main(argv):
