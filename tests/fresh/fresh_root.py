@@ -13,10 +13,11 @@ root of its own, then checked.
 apt's downloads are kept in one folder outside the clone, QUENLA_FRESH_APT_ARCHIVE
 (/var/cache/quenla-fresh by default), so that a later run, of a new clone too, finds them: it is
 bound on each root's /var/cache/apt/archives while a step that has the network runs, and
-mmdebstrap downloads into it too. One apt at a time uses it, whichever root or run it is in: the
-roots' apt commands wait for its lock (APT_WRAPPER), which mmdebstrap's run holds as well, and
-the roots' builds run side by side. The roots are the test's own, made for speed where that
-changes nothing the commands see: dpkg writes without syncing, and no manual index is rebuilt. Every step runs in namespaces of its own: a
+mmdebstrap downloads into it too. One apt at a time downloads into it, whichever root or run it
+is in: the roots' apt commands make their downloads holding its lock (APT_WRAPPER), which
+mmdebstrap's run holds as well, then install side by side. The roots are the test's own, made
+for speed where that changes nothing the commands see: dpkg writes without syncing, no manual
+index is rebuilt, the package lists are kept. Every step runs in namespaces of its own: a
 mount namespace (its /proc, /dev, /dev/pts, /dev/shm, /tmp and the lent archive vanish with it,
 whatever fails), a PID namespace (nothing it started outlives it), and for a step that starts an
 X server or Wine a network and IPC namespace with only its loopback up, so that its displays
@@ -85,7 +86,7 @@ case $command in
 esac
 exec 9>>{lock}
 if ! flock -n 9; then
-  echo "fresh: {name} waits for the apt archive, in use by another root" >&2
+  echo "fresh: {name} waits for the apt archive, in use by another root or run" >&2
   if ! flock -w {wait:.0f} 9; then
     echo "fresh: the apt archive stayed in use for {wait:.0f} s" >&2
     exit 100
@@ -103,10 +104,12 @@ exec {program} "$@"
 
 
 def apt_wrapper(name, program=None, lock="/%s/%s" % (ROOT_ARCHIVE, LENT)):
-    """The wrapper of the apt command `name` in a root: `program` (/usr/bin/NAME) run holding
-    `lock`."""
+    """The wrapper of the apt command `name` in a root: `program` (/usr/bin/NAME), its downloads
+    made holding `lock`."""
     return APT_WRAPPER.format(name=name, program=program or "/usr/bin/" + name, lock=lock,
                               wait=ARCHIVE_WAIT)
+
+
 # The tools the host runs the roots with (scripts/packages/fresh.txt).
 HOST_TOOLS = ("mmdebstrap", "unshare", "ip", "mount", "file", "git")
 
@@ -285,7 +288,8 @@ def host_sources(apt_folder="/etc/apt"):
 
 
 class LentArchive:
-    """The shared apt archive, held by one root at a time (an exclusive lock beside it)."""
+    """The shared apt archive, held by one download at a time (an exclusive lock beside it, which
+    the roots' apt wrappers take too): here, mmdebstrap's."""
 
     def __init__(self):
         self.folder = archive_folder()
