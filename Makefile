@@ -9,7 +9,7 @@ CMAKE_FLAGS ?=
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 export CTEST_PARALLEL_LEVEL := $(JOBS)
 
-.PHONY: all build test run deps bench picture-bench clean fuzz sanitize windows dist windows-bench deb preview
+.PHONY: all build program test run deps bench picture-bench clean fuzz sanitize windows dist windows-bench deb preview
 
 all: build
 
@@ -27,6 +27,16 @@ build:
 	cmake --preset native $(CMAKE_FLAGS)
 	cmake --build --preset native
 
+# The same tree, but only the program and what a run and the package take from it (the display
+# probe of a run on a virtual display, the compressed changelog): `make run` and `make deb` build
+# no test and no benchmark. The configure is build's, which looks for the tests' packages too.
+PROGRAM_TARGETS := quenla quenla_compressed_docs x11_probe
+program: PACKAGE_LISTS = core linux
+program:
+	$(INSTALL_DEPS)
+	cmake --preset native $(CMAKE_FLAGS)
+	cmake --build --preset native --target $(PROGRAM_TARGETS)
+
 # Every tree on its own, one after the other: each configures, builds and runs its tests. The
 # fuzzing tree fuzzes for the minute of processor time `make fuzz` gives, on two processes.
 test: PACKAGE_LISTS =
@@ -43,12 +53,12 @@ test:
 	NODE_PATH=$(WEB_NODE_PATH) cmake --workflow --preset web
 
 # Only what the Linux program and a run on a virtual display need: build's lists.
-run: build
+run: program
 	bash scripts/run.sh $(BUILD)
 
 # The Debian package of the Linux install: $(BUILD)/quenla_<version>_<arch>.deb.
 deb: PACKAGE_LISTS = package
-deb: build
+deb: program
 	$(INSTALL_DEPS)
 	bash scripts/deb.sh $(BUILD)
 
@@ -125,11 +135,12 @@ deb-arm64: arm64
 	bash scripts/deb.sh build-arm64
 
 # `make test` on a new machine: in a fresh Debian root, once, and beside it the commands too long
-# for `make test` (the installer, the ARM64 program, the page), each in a fresh root of its own
+# for `make test` (the installer, the ARM64 program, the page, the whole native tree from build's
+# lists), each in a fresh root of its own
 # (tests/fresh/fresh_root.py; `make test` runs `make run` and `make deb` so). A command more is
 # its name here and its entry in fresh_root.py's COMMANDS. Long: everything from nothing.
 .PHONY: fresh-test
-FRESH_TEST_COMMANDS := test installer arm64 web
+FRESH_TEST_COMMANDS := test installer arm64 web build
 fresh-test: PACKAGE_LISTS = fresh
 fresh-test:
 	$(INSTALL_DEPS)

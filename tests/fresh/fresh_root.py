@@ -12,8 +12,12 @@ root of its own, then checked.
 
 apt's downloads are kept in one folder outside the clone, QUENLA_FRESH_APT_ARCHIVE
 (/var/cache/quenla-fresh by default), so that a later run, of a new clone too, finds them: it is
-lent to one root at a time, bound on its /var/cache/apt/archives while a step that has the
-network runs, and mmdebstrap downloads into it too. Every step runs in namespaces of its own: a
+bound on each root's /var/cache/apt/archives while a step that has the network runs, and
+mmdebstrap downloads into it too. One apt at a time downloads into it, whichever root or run it
+is in: the roots' apt commands make their downloads holding its lock (APT_WRAPPER), which
+mmdebstrap's run holds as well, then install side by side. The roots are the test's own, made
+for speed where that changes nothing the commands see: dpkg writes without syncing, no manual
+index is rebuilt, the package lists are kept. Every step runs in namespaces of its own: a
 mount namespace (its /proc, /dev, /dev/pts, /dev/shm, /tmp and the lent archive vanish with it,
 whatever fails), a PID namespace (nothing it started outlives it), and for a step that starts an
 X server or Wine a network and IPC namespace with only its loopback up, so that its displays
@@ -43,12 +47,69 @@ MARKER = "/etc/quenla-fresh-root"
 ARCHIVE_VARIABLE = "QUENLA_FRESH_APT_ARCHIVE"
 DEFAULT_ARCHIVE = "/var/cache/quenla-fresh"
 ROOT_ARCHIVE = "var/cache/apt/archives"
+LENT = ".lent"  # the archive's lock, beside its packages
 LOCAL_HOSTS = "127.0.0.1\tlocalhost\n::1\tlocalhost ip6-localhost ip6-loopback\n"
 PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 TAIL_LINES = 40
+# A throwaway root needs no file synced to disk as dpkg writes it (kept in the root's
+# dpkg.cfg.d, so the copies' installs skip it too), and no manual page index rebuilt after each
+# install: what the test's roots differ in from a new machine, for their speed alone.
+DPKG_OPTIONS = ("force-unsafe-io",)
+DEBCONF_ANSWERS = "man-db man-db/auto-update boolean false"
 # Another run holding the archive (a second tree's test, `make fresh-test`) is waited for, up to
 # the time its longest step may take.
 ARCHIVE_WAIT = 3 * 3600.0
+# In each root, apt and apt-get take turns on the archive lent to several roots at once. apt
+# locks the archive itself (its lock file, shared by the roots that bind the same folder), but
+# fails at once when another holds it, whatever its DPkg::Lock::Timeout says (that is dpkg's
+# lock): these wrappers, found first on PATH, wait for the lock LentArchive takes, and while
+# they hold it download what the command needs into the archive; then they free it, and the
+# command installs from the archive without locking it, side by side with another root's
+# install (the archive only gains files meanwhile). A command that downloads nothing (`update`
+# reads the root's own lists) takes no turn; one that does not install runs whole in its turn.
+APT_WRAPPER_DIR = "usr/local/bin"
+APT_WRAPPER = """#!/bin/sh
+# The fresh-root test's root only (tests/fresh/fresh_root.py): {program}, its downloads made
+# when the apt archive this root shares with others is free.
+value=
+command=
+for word in "$@"; do
+  if [ -n "$value" ]; then value=; continue; fi
+  case $word in
+    -o | -c | -t | --option | --config-file | --target-release) value=1 ;;
+    -*) ;;
+    *) command=$word; break ;;
+  esac
+done
+case $command in
+  update) exec {program} "$@" ;;
+esac
+exec 9>>{lock}
+if ! flock -n 9; then
+  echo "fresh: {name} waits for the apt archive, in use by another root or run" >&2
+  if ! flock -w {wait:.0f} 9; then
+    echo "fresh: the apt archive stayed in use for {wait:.0f} s" >&2
+    exit 100
+  fi
+  echo "fresh: {name} has the apt archive" >&2
+fi
+case $command in
+  install | reinstall | upgrade | dist-upgrade | full-upgrade)
+    {program} "$@" --download-only || exit
+    exec 9>&-
+    exec {program} -o Debug::NoLocking=true "$@" ;;
+esac
+exec {program} "$@"
+"""
+
+
+def apt_wrapper(name, program=None, lock="/%s/%s" % (ROOT_ARCHIVE, LENT)):
+    """The wrapper of the apt command `name` in a root: `program` (/usr/bin/NAME), its downloads
+    made holding `lock`."""
+    return APT_WRAPPER.format(name=name, program=program or "/usr/bin/" + name, lock=lock,
+                              wait=ARCHIVE_WAIT)
+
+
 # The tools the host runs the roots with (scripts/packages/fresh.txt).
 HOST_TOOLS = ("mmdebstrap", "unshare", "ip", "mount", "file", "git")
 
@@ -79,13 +140,17 @@ def installed_start():
 
 
 # Each README command, by name: its steps in one fresh copy of the root, and what it must leave.
+# `make run` is checked as it runs on a new machine, in its two halves: its prerequisite `make
+# program` (the packages, the configure, the program's build) with the network, then `make run`
+# itself, which finds that done and plays; the whole tree's `make build` is `make fresh-test`'s.
 # A command the README gains is one more entry here, and its name in the list of the test or of
 # `make fresh-test` that runs it (tests/fresh/CMakeLists.txt, the Makefile).
 COMMANDS = {
     # No display: one whole run on a virtual display, its screenshot the bundled run's pixels.
-    "run": Command([Step("make build"),
+    "run": Command([Step("make program"),
                     Step("make run", offline=True),
-                    Step("python3 tests/fresh/check_run_shot.py build assets "
+                    Step("cmake --build build --target quenla_render_offscreen && "
+                         "python3 tests/fresh/check_run_shot.py build assets "
                          "\"$QUENLA_BUNDLED_RUN_SHA256\"", offline=True)]),
     "deb": Command([Step("make deb"),
                     Step("set -- build/quenla_*_amd64.deb && [ $# = 1 ] && [ -f \"$1\" ] && "
@@ -94,6 +159,9 @@ COMMANDS = {
     "installer": Command([Step("make installer")],
                          made=[("build-win32/quenla-*-setup.exe", "Nullsoft Installer")]),
     "arm64": Command([Step("make arm64")], made=[("build-arm64/quenla", "ARM aarch64")]),
+    # The whole native tree, its tests and benchmarks, from build's lists alone.
+    "build": Command([Step("make build")],
+                     made=[("build/tests/unit/quenla_unit_tests", "ELF 64-bit")]),
     # The page: its shell, the program compiled to WebAssembly, its pictures beside it.
     "web": Command([Step("make web")], made=[("build-web/index.html", "HTML document"),
                                              ("build-web/quenla.wasm", "WebAssembly"),
@@ -117,6 +185,19 @@ MISSING_PACKAGE = [
      "the one holding the command {}"),
     (re.compile(r"Could NOT find ([A-Za-z0-9_]+)"), "the development files of {}"),
     (re.compile(r"fatal error: ([\w/.+-]+): No such file"), "the one holding the header {}"),
+]
+
+
+# Where the time of a step goes: each line of its output that starts a phase (make's echo of a
+# command, install-deps.sh's list of what it installs), and the phase's name.
+PHASES = [
+    (re.compile(r"Installing: "), "apt"),
+    (re.compile(r"fresh: apt(-get)? waits "), "waiting for the archive"),
+    (re.compile(r"fresh: apt(-get)? has the apt archive"), "apt"),
+    (re.compile(r"cmake --preset "), "configure"),
+    (re.compile(r"cmake --build "), "compile"),
+    (re.compile(r"bash scripts/deb[.]sh "), "pack"),
+    (re.compile(r"bash scripts/run[.]sh "), "play"),
 ]
 
 
@@ -207,7 +288,8 @@ def host_sources(apt_folder="/etc/apt"):
 
 
 class LentArchive:
-    """The shared apt archive, held by one root at a time (an exclusive lock beside it)."""
+    """The shared apt archive, held by one download at a time (an exclusive lock beside it, which
+    the roots' apt wrappers take too): here, mmdebstrap's."""
 
     def __init__(self):
         self.folder = archive_folder()
@@ -215,7 +297,7 @@ class LentArchive:
         self.lock = None
 
     def __enter__(self):
-        self.lock = open(os.path.join(self.folder, ".lent"), "a+")
+        self.lock = open(os.path.join(self.folder, LENT), "a+")
         try:
             fcntl.flock(self.lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
             return self.folder
@@ -314,26 +396,48 @@ def missing_package(lines):
     return None
 
 
+def run_logged(command, log):
+    """Runs `command`, each line of its output written to `log` after the seconds it came at;
+    gives its exit code and the seconds spent in each phase (PHASES) of its output."""
+    began = time.monotonic()
+    phases = {}
+    phase, phase_began = "start", began
+    with subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                          preexec_fn=dies_with_this_process) as child:
+        for line in child.stdout:
+            now = time.monotonic()
+            text = line.decode(errors="replace")
+            for pattern, name in PHASES:
+                if pattern.match(text):
+                    phases[phase] = phases.get(phase, 0.0) + now - phase_began
+                    phase, phase_began = name, now
+                    break
+            log.write(b"%7.1f| " % (now - began) + line)
+        code = child.wait()
+    end = time.monotonic()
+    phases[phase] = phases.get(phase, 0.0) + end - phase_began
+    return code, end - began, phases
+
+
 def run_step(root, log_path, step):
-    """Runs one step in its namespaces, its output to `log_path`; its exit code and the seconds
-    it ran, from the archive's lending on."""
+    """Runs one step in its namespaces, its output to `log_path`; its exit code, the seconds it
+    ran and the seconds of each of its phases. A step with the network has the apt archive bound,
+    its apt commands taking turns on it (APT_WRAPPER)."""
     command = in_namespaces(step.offline) + [sys.executable, os.path.abspath(__file__),
                                              "enter", root, "-" if step.offline else "archive",
                                              "1" if step.offline else "0", step.command]
     with open(log_path, "ab") as log:
         log.write(("\n$ %s\n" % step.command).encode())
         log.flush()
-        if step.offline:
-            began = time.monotonic()
-            code = subprocess.run(command, stdout=log, stderr=subprocess.STDOUT,
-                                  preexec_fn=dies_with_this_process).returncode
-            return code, time.monotonic() - began
-        with LentArchive() as archive:
-            began = time.monotonic()
-            command[command.index("archive")] = archive
-            code = subprocess.run(command, stdout=log, stderr=subprocess.STDOUT,
-                                  preexec_fn=dies_with_this_process).returncode
-            return code, time.monotonic() - began
+        if not step.offline:
+            command[command.index("archive")] = LentArchive().folder
+        return run_logged(command, log)
+
+
+def phase_times(phases):
+    """`apt 95 s, configure 8 s, ...`: a step's phases, the ones of a second or more."""
+    return ", ".join("%s %.0f s" % (name, seconds) for name, seconds in phases.items()
+                     if seconds >= 1)
 
 
 def report_stop(name, step, code, log_path):
@@ -395,10 +499,13 @@ def check(work, names):
         say("%s: a copy of the pristine root in %.0f s" % (name, time.monotonic() - started))
         ok = True
         for step in command.steps:
-            code, seconds = run_step(root, log_path, step)
-            say("%s: `%s`%s: %s in %.0f s" % (name, step.command,
-                                             " (no network)" if step.offline else "",
-                                             "done" if code == 0 else "exit %d" % code, seconds))
+            code, seconds, phases = run_step(root, log_path, step)
+            say("%s: `%s`%s: %s in %.0f s%s" % (name, step.command,
+                                               " (no network)" if step.offline else "",
+                                               "done" if code == 0 else "exit %d" % code,
+                                               seconds,
+                                               " (%s)" % phase_times(phases) if len(phases) > 1
+                                               else ""))
             if code != 0:
                 report_stop(name, step, code, log_path)
                 ok = False
@@ -424,8 +531,10 @@ def prepare(work, source):
                            capture_output=True, text=True).stdout.strip()
     # Everything in WORK is an earlier run's: its roots (a killed run's among them), its logs.
     os.makedirs(work, exist_ok=True)
+    began = time.monotonic()
     for name in sorted(os.listdir(work)):
         remove_root(os.path.join(work, name))
+    say("pristine: the earlier run's roots removed in %.0f s" % (time.monotonic() - began))
     archive = archive_folder()
     os.makedirs(os.path.join(archive, "partial"), exist_ok=True)
     pristine = os.path.join(work, "pristine")
@@ -436,6 +545,12 @@ def prepare(work, source):
     inside = '"$1"/' + ROOT_ARCHIVE
     strap = ["mmdebstrap", "--variant=minbase", "--include=" + INCLUDED, "--mode=root",
              "--skip=download/empty", "--skip=essential/unlink",
+             # The package lists kept, as an installed machine has them: each root's `apt-get
+             # update` then only checks they are current.
+             "--skip=cleanup/apt/lists",
+             *("--dpkgopt=" + option for option in DPKG_OPTIONS),
+             "--customize-hook=echo %s | chroot \"$1\" debconf-set-selections"
+             % shlex.quote(DEBCONF_ANSWERS),
              "--setup-hook=mkdir -p %s && mount --bind %s %s"
              % (inside, shlex.quote(archive), inside),
              "--customize-hook=umount %s" % inside,
@@ -448,14 +563,21 @@ def prepare(work, source):
         report_stop("pristine", Step(" ".join(strap[:4]) + " ..."), code, log_path)
         raise SystemExit("fresh: mmdebstrap failed")
     say("pristine: mmdebstrap %s in %.0f s" % (SUITE, time.monotonic() - began))
+    cloned = time.monotonic()
     clone = os.path.join(pristine, CLONE.lstrip("/"))
     subprocess.run(["git", "clone", "-q", "--no-local", "--no-checkout", source, clone],
                    check=True)
     subprocess.run(["git", "-C", clone, "checkout", "-q", "--detach", commit], check=True)
+    for name in ("apt", "apt-get"):
+        wrapper = os.path.join(pristine, APT_WRAPPER_DIR, name)
+        with open(wrapper, "w") as f:
+            f.write(apt_wrapper(name))
+        os.chmod(wrapper, 0o755)
     with open(os.path.join(pristine, MARKER.lstrip("/")), "w") as f:
         f.write("A fresh root of tests/fresh, commit %s\n" % commit)
     unsaved = " (the work tree's uncommitted changes are not in it)" if dirty else ""
-    say("pristine: commit %s cloned into %s%s" % (commit[:12], CLONE, unsaved))
+    say("pristine: commit %s cloned into %s%s in %.0f s" % (commit[:12], CLONE, unsaved,
+                                                            time.monotonic() - cloned))
 
 
 def main(argv):

@@ -1,7 +1,10 @@
 """What the fresh-root test reads without making a root: the sources it gives the root, and the
 missing package it names when a command stops."""
 
+import fcntl
 import os
+import select
+import subprocess
 import sys
 
 import pytest
@@ -80,3 +83,63 @@ def test_the_root_gets_the_hosts_bookworm_sources(tmp_path, files, expected):
 ])
 def test_a_stopped_command_names_the_missing_package(output, named):
     assert fresh_root.missing_package(output.splitlines()) == named
+
+
+WAIT_BOUND = 30
+
+
+def read_line(stream, what):
+    ready, _, _ = select.select([stream], [], [], WAIT_BOUND)
+    assert ready, "no %s within %d s" % (what, WAIT_BOUND)
+    return stream.readline()
+
+
+@pytest.fixture
+def wrapper(tmp_path):
+    """The apt-get wrapper of a root, running a stand-in for apt-get that says its arguments and
+    whether the archive's lock is free as it runs."""
+    lock = tmp_path / fresh_root.LENT
+    program = tmp_path / "apt-get"
+    program.write_text("#!/bin/sh\nif flock -n %s true; then free=free; else free=held; fi\n"
+                       "echo \"$free:$*\"\n" % lock)
+    program.chmod(0o755)
+    script = tmp_path / "wrapper"
+    script.write_text(fresh_root.apt_wrapper("apt-get", str(program), str(lock)))
+    return script, lock
+
+
+# What apt-get runs as, and whether the archive is its own meanwhile: an install downloads in its
+# turn, then installs with the archive free, without apt's own lock (another root may hold it).
+INSTALL = ["-o", "DPkg::Lock::Timeout=600", "install", "-y", "g++"]
+INSTALL_RUNS = ("held:-o DPkg::Lock::Timeout=600 install -y g++ --download-only\n"
+                "free:-o Debug::NoLocking=true -o DPkg::Lock::Timeout=600 install -y g++\n")
+
+
+@pytest.mark.parametrize("arguments, runs", [
+    (INSTALL, INSTALL_RUNS),
+    (["remove", "g++"], "held:remove g++\n"),
+])
+def test_apt_in_a_root_waits_for_the_archive_then_runs(wrapper, arguments, runs):
+    script, lock = wrapper
+    with open(lock, "a+") as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        waiting = subprocess.Popen(["sh", str(script), *arguments], stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True)
+        try:
+            assert "waits for the apt archive" in read_line(waiting.stderr, "wait notice")
+            assert waiting.poll() is None
+        finally:
+            fcntl.flock(held, fcntl.LOCK_UN)
+        out, _ = waiting.communicate(timeout=WAIT_BOUND)
+    assert out == runs
+
+
+@pytest.mark.parametrize("arguments", [["update"], ["-o", "DPkg::Lock::Timeout=600", "update",
+                                                    "-qq"]])
+def test_apt_update_in_a_root_takes_no_turn(wrapper, arguments):
+    script, lock = wrapper
+    with open(lock, "a+") as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        done = subprocess.run(["sh", str(script), *arguments], capture_output=True, text=True,
+                              timeout=WAIT_BOUND)
+    assert (done.stdout, done.stderr) == ("held:%s\n" % " ".join(arguments), "")
