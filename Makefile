@@ -7,7 +7,10 @@ WIN32_BUILD := build-win32
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
-export CTEST_PARALLEL_LEVEL := $(JOBS)
+# One test more than the cores: part of a test's time goes to waiting on its display, its Wine
+# server or its browser, and the one more keeps the cores busy meanwhile.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 1 )))
+export CTEST_PARALLEL_LEVEL := $(TEST_JOBS)
 
 .PHONY: all build program test run deps bench picture-bench clean fuzz sanitize windows dist windows-bench deb preview
 
