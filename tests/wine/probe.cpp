@@ -236,19 +236,13 @@ HWND FindBox(const std::string& title, int seconds, int id = IDOK) {
   });
 }
 
-int Box(const std::string& title, int seconds) {
-  // Its buttons are made with it, before it is shown: any of them will do.
-  HWND box = FindShown(L"#32770", title, seconds, [](HWND dialog) {
-    return IsMessageBox(dialog) && FirstButton(dialog) != nullptr;
-  });
-  if (!box) return Fail("no shown message box \"" + title + "\" with a text and a button");
-  const std::string text = TextOf(::GetDlgItem(box, kMessageBoxTextId));
-  std::vector<std::string> buttons;
+// What a box's icon shows: "none" without one, else the system icon it matches, "other" for
+// none of them.
+std::string IconOf(HWND box) {
   std::string icon = "none";
   for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-    const std::string kind = ClassOf(child);
-    if (kind == "Button") buttons.push_back(std::to_string(::GetDlgCtrlID(child)));
-    if (kind != "Static" || (::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) continue;
+    if (ClassOf(child) != "Static" || (::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON)
+      continue;
     const std::vector<std::uint32_t> shown = ShownIcon(child);
     const std::pair<const wchar_t*, const char*> kinds[] = {{IDI_HAND, "stop"},
                                                             {IDI_EXCLAMATION, "exclamation"},
@@ -257,6 +251,26 @@ int Box(const std::string& title, int seconds) {
     icon = "other";
     for (const auto& [id, name] : kinds)
       if (SystemIcon(id, shown.front()) == shown) icon = name;
+  }
+  return icon;
+}
+
+int Box(const std::string& title, int seconds) {
+  const DWORD deadline = ::GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+  // Its buttons are made with it, before it is shown: any of them will do.
+  HWND box = FindShown(L"#32770", title, seconds, [](HWND dialog) {
+    return IsMessageBox(dialog) && FirstButton(dialog) != nullptr;
+  });
+  if (!box) return Fail("no shown message box \"" + title + "\" with a text and a button");
+  const std::string text = TextOf(::GetDlgItem(box, kMessageBoxTextId));
+  std::vector<std::string> buttons;
+  for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (ClassOf(child) == "Button") buttons.push_back(std::to_string(::GetDlgCtrlID(child)));
+  // The icon is read off the screen: a box shown a moment ago may not have painted it yet.
+  std::string icon = IconOf(box);
+  while (icon == "other" && static_cast<LONG>(::GetTickCount() - deadline) < 0) {
+    ::Sleep(kPollMs);
+    icon = IconOf(box);
   }
   HWND owner = ::GetWindow(box, GW_OWNER);
   RECT r{};
