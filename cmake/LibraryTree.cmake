@@ -103,5 +103,10 @@ function(quenla_check_library_tree)
     target_link_libraries(${library}_links PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
     set_target_properties(${library}_links PROPERTIES
       RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/library_links)
+    if(EMSCRIPTEN)
+      # The linker finds a missing symbol at any level; emcc's optimizing passes after it would
+      # take seconds a program that never runs.
+      target_link_options(${library}_links PRIVATE -O0)
+    endif()
   endforeach()
 endfunction()
