@@ -7,7 +7,9 @@ set(QUENLA_WEB_E2E_TESTS test_click_run test_keys test_queued_input test_stop_bo
     test_page test_page_input test_page_pictures)
 set(QUENLA_HOST_PYTHON /usr/bin/python3)
 list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " QUENLA_EMULATOR_COMMAND)
+set(QUENLA_WEB_LONGEST_E2E_TESTS test_page_input test_page_pictures test_page)
 foreach(test_name IN LISTS QUENLA_WEB_E2E_TESTS)
+  quenla_e2e_cost(${test_name} "${QUENLA_WEB_LONGEST_E2E_TESTS}" cost)
   add_test(NAME web_e2e_${test_name}
            COMMAND ${QUENLA_HOST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/run_web.py -v -rs
                    ${CMAKE_CURRENT_SOURCE_DIR}/${test_name}.py
@@ -17,6 +19,6 @@ foreach(test_name IN LISTS QUENLA_WEB_E2E_TESTS)
     TIMEOUT 900
     SKIP_RETURN_CODE 77
     SKIP_REGULAR_EXPRESSION "${QUENLA_PYTEST_ALL_SKIPPED}"
-    COST ${QUENLA_COST_PLAYS_RUNS}
+    COST ${cost}
     ENVIRONMENT "QUENLA_WEB_BUILD=${PROJECT_BINARY_DIR};QUENLA_EMULATOR=${QUENLA_EMULATOR_COMMAND};QUENLA_RENDER_OFFSCREEN=$<TARGET_FILE:quenla_render_offscreen>;QUENLA_REFERENCE_CACHE=${QUENLA_REFERENCE_CACHE};PYTHONDONTWRITEBYTECODE=1")
 endforeach()
