@@ -22,6 +22,7 @@
 
 #include "animation/leaf_path.h"
 #include "animation/leaf_run.h"
+#include "bench/round_stats.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/designed_window.h"
 #include "vcl/offscreen/offscreen_window.h"
@@ -174,12 +175,6 @@ double PlayOneRun(const fs::path& folder, std::int32_t pacing_steps) {
     std::exit(2);
   }
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // TBitmap: a picture read from a Windows BMP file.
 //
 // Loading checks the headers and keeps the file's bytes (a run-length picture's commands, with
-// where its rows start); pixels are decoded only when they are drawn, straight into the
-// destination (SampleRow), so a picture crosses a frame once and a frame costs what the file holds
-// and the rectangle drawn, whatever size the headers claim.
+// where the cursor stands every few of them); pixels are decoded only when they are drawn,
+// straight into the destination (SampleRow), so a picture crosses a frame once and a frame costs
+// what the file holds and the rectangle drawn, whatever size the headers claim.
 #pragma once
 
 #include <cstdint>
@@ -62,7 +62,7 @@ class TBitmap {
 
  private:
   // Reads the headers, then exactly the pixel data they describe; run-length commands are read in
-  // one pass that notes where the rows are.
+  // one pass that notes where the cursor stands every few commands.
   void Load(PictureSource& source);
   void Clear() noexcept;
 
