@@ -564,3 +564,57 @@ class WebDriver:
 
     def close(self):
         pass
+
+
+# --- The page while it loads (test_page_load.py) ------------------------------------------------
+# A page opened without waiting for its program, with requests for some of its files held by the
+# server until the test lets them go: what the page shows and does before its program runs.
+
+class HeldFilesHandler(QuietHandler):
+    """The folder's files, but a request for one of `held` waits for its gate first (bounded:
+    a test that fails before letting it go does not leave the server's thread waiting)."""
+
+    def __init__(self, *args, held=None, **kwargs):
+        self.held = held or {}
+        super().__init__(*args, **kwargs)
+
+    def do_GET(self):
+        gate = self.held.get(os.path.basename(self.path.split("?")[0]))
+        if gate is not None:
+            gate.wait(RUN_TIMEOUT)
+        super().do_GET()
+
+
+def hold_files(stage, *names):
+    """From now on the stage's server holds every request for `names` until the returned gate is
+    set (gate.set()), or for a run's time at most."""
+    gate = threading.Event()
+    stage.server.server.RequestHandlerClass = functools.partial(
+        HeldFilesHandler, directory=stage.folder, held={name: gate for name in names})
+    return gate
+
+
+class LoadingProgram(WebProgram):
+    """The page opened, its program not waited for: `wait_ready()` then waits for it as
+    WebProgram does."""
+
+    def __init__(self, stage, url=None):
+        Program.__init__(self, stage)
+        self.browser = stage.browser
+        self.open = True
+        stage.opens.program = self
+        self.closed = False
+        self._given = {name: self._folder_picture(name) for name in pictures.PICTURES}
+        # The browser waits for the page's load, which what the module fetches does not hold
+        # back (the module itself, the pictures).
+        self.browser.get(url or stage.server.url + PAGE)
+        wait_for(lambda: self.script("return document.getElementById('Button1') !== null"),
+                 "the page to be parsed", SHORT_TIMEOUT)
+        self.refresh()
+
+    def wait_ready(self):
+        wait_for(lambda: self.state()["state"] not in ("", "loading"),
+                 "the page to be ready (wasm compiled, pictures fetched)", RUN_TIMEOUT,
+                 lambda: "data-state %r" % self.state()["state"])
+        self.script(OPENS_HOOK_SCRIPT)
+        self.refresh()
