@@ -24,11 +24,20 @@ std::string HtmlText(std::string_view text) {
   std::string out;
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -55,10 +64,11 @@ int main(int argc, char** argv) {
   std::string buttons;
   for (const ButtonLayout<TForm1>& b : layout.buttons) {
     // The layout's captions are English, in a window whose other texts are French.
-    buttons += "<button type=\"button\" id=\"" + HtmlText(b.name) + "\" lang=\"en\" style=\"left: " +
-               std::to_string(b.left) + "px; top: " + std::to_string(b.top) +
-               "px; width: " + std::to_string(b.width) + "px; height: " +
-               std::to_string(b.height) + "px\">" + HtmlText(b.caption) + "</button>";
+    buttons += "<button type=\"button\" id=\"" + HtmlText(b.name) +
+               "\" lang=\"en\" style=\"left: " + std::to_string(b.left) +
+               "px; top: " + std::to_string(b.top) + "px; width: " + std::to_string(b.width) +
+               "px; height: " + std::to_string(b.height) + "px\">" + HtmlText(b.caption) +
+               "</button>";
   }
   std::ofstream out(argv[1], std::ios::binary);
   out << "# Written by quenla_page_layout from the main window's layout.\n"

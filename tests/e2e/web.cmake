@@ -4,7 +4,7 @@
 # run the host's Python, and the references come from this tree's own off-screen renderer under
 # node, the tree's emulator. Without the browser, its driver or Selenium they are skipped (77).
 set(QUENLA_WEB_E2E_TESTS test_click_run test_keys test_queued_input test_stop_box test_faults
-    test_page test_page_input test_page_pictures test_page_load)
+    test_page test_page_input test_page_pictures test_page_load test_page_access)
 set(QUENLA_HOST_PYTHON /usr/bin/python3)
 list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " QUENLA_EMULATOR_COMMAND)
 set(QUENLA_WEB_LONGEST_E2E_TESTS test_page_input test_page_pictures test_page)
