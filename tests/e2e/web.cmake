@@ -7,7 +7,7 @@ set(QUENLA_WEB_E2E_TESTS test_click_run test_keys test_queued_input test_stop_bo
     test_page test_page_input test_page_pictures test_page_load test_page_access)
 set(QUENLA_HOST_PYTHON /usr/bin/python3)
 list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " QUENLA_EMULATOR_COMMAND)
-set(QUENLA_WEB_LONGEST_E2E_TESTS test_page_input test_page_pictures test_page)
+set(QUENLA_WEB_LONGEST_E2E_TESTS test_page_input test_page_pictures test_page test_page_load)
 foreach(test_name IN LISTS QUENLA_WEB_E2E_TESTS)
   quenla_e2e_cost(${test_name} "${QUENLA_WEB_LONGEST_E2E_TESTS}" cost)
   add_test(NAME web_e2e_${test_name}
