@@ -104,6 +104,29 @@ def test_a_program_that_fails_to_load_is_said_in_the_page(stage, fault, named):
         == "alert"
 
 
+# Loads the browser itself refuses, set up through Chromium's DevTools protocol before the page
+# opens: what the page then says, and the state it is left in (a picture refused leaves the
+# program running without it, as a missing one does).
+REFUSED_LOADS = {
+    "no_webassembly": ("Page.addScriptToEvaluateOnNewDocument",
+                       {"source": "delete window.WebAssembly;"}, "WebAssembly", "failed"),
+    "picture_refused": ("Network.setBlockedURLs", {"urls": ["*/" + pictures.RISING_FILE]},
+                        pictures.RISING_FILE, "idle"),
+}
+
+
+@pytest.mark.parametrize("case", sorted(REFUSED_LOADS))
+def test_a_load_the_browser_refuses_is_said_in_the_page(stage, case):
+    command, parameters, named, state = REFUSED_LOADS[case]
+    stage.cdp("Network.enable")
+    stage.cdp(command, **parameters)
+    program = web.LoadingProgram(stage)
+    wait_for(lambda: page_facts(program)["problem"] and page_facts(program)["state"] == state,
+             "the page to say what failed", SHORT_TIMEOUT, lambda: "%s" % page_facts(program))
+    assert named in page_facts(program)["problem"], page_facts(program)
+    assert program.button == designed.BUTTON
+
+
 def test_opened_from_the_file_system_the_page_says_to_serve_its_folder(stage):
     program = web.LoadingProgram(stage, url=pathlib.Path(stage.path(web.PAGE)).as_uri())
     facts = page_facts(program)
