@@ -50,6 +50,7 @@ def test_before_the_program_runs_the_window_stands_designed_and_keeps_its_input(
     gate = web.hold_files(stage, held)
     try:
         program = web.LoadingProgram(stage)
+        program.refresh()
         facts = page_facts(program)
         assert facts["state"] == "loading", facts
         assert (facts["caption"], facts["title"]) == (designed.CAPTION, designed.CAPTION)
@@ -76,6 +77,43 @@ def test_before_the_program_runs_the_window_stands_designed_and_keeps_its_input(
     assert program.state()["opens"] == page_runs_of(expected_runs)
 
 
+WINDOW_MARKUP_START = '<div id="form"'
+WINDOW_MARKUP_END = '<p id="run-status"'
+BUILT_WINDOW = """
+const area = document.querySelector("#window-place > #form > .client-area");
+const buttons = area ? area.querySelectorAll(":scope > button") : [];
+const canvas = document.getElementById("client");
+const r = buttons.length ? buttons[0].getBoundingClientRect() : null;
+const c = canvas.getBoundingClientRect();
+return {caption: (document.querySelector("#form > .title-bar > #caption") || {}).textContent,
+        size: [canvas.width, canvas.height], buttons: buttons.length,
+        button: r && [r.left - c.left, r.top - c.top, r.right - c.left, r.bottom - c.top],
+        text: buttons.length ? buttons[0].textContent : "",
+        focused: buttons.length > 0 && document.activeElement === buttons[0],
+        region: document.getElementById("form").getAttribute("role")};
+"""
+
+
+def test_in_a_host_the_page_left_empty_the_program_builds_its_window(stage):
+    with open(stage.path(web.PAGE), encoding="utf-8") as f:
+        page = f.read()
+    start, end = page.index(WINDOW_MARKUP_START), page.index(WINDOW_MARKUP_END)
+    with open(stage.path(web.PAGE), "w", encoding="utf-8") as f:
+        f.write(page[:start] + "</div>\n  " + page[end:])
+    program = web.LoadingProgram(stage)
+    wait_for(lambda: program.state()["state"] == "idle", "the program to be ready",
+             SHORT_TIMEOUT, lambda: "%s" % program.state())
+    built = program.script(BUILT_WINDOW)
+    assert built == {"caption": designed.CAPTION, "size": list(designed.CLIENT_SIZE),
+                     "buttons": 1, "button": list(designed.BUTTON), "text": "Start with Ti",
+                     "focused": True, "region": "region"}, built
+    program.keys("Return")
+    program.wait_for_page_runs(1)
+    program.wait_for_picture(stage.expected_after_run(designed.CLIENT_SIZE), [designed.BUTTON])
+    assert program.state()["runs"] == 1 and program.state()["opens"] == page_runs_of(1)
+    assert program.console_errors() == []
+
+
 def corrupt_module(stage):
     with open(stage.path("quenla.wasm"), "wb") as f:
         f.write(b"\0asm not a module")
@@ -94,6 +132,7 @@ def test_a_program_that_fails_to_load_is_said_in_the_page(stage, fault, named):
     else:
         corrupt_module(stage)
     program = web.LoadingProgram(stage)
+    program.refresh()
     wait_for(lambda: page_facts(program)["state"] == "failed", "the page to say it failed",
              SHORT_TIMEOUT, lambda: "%s" % page_facts(program))
     facts = page_facts(program)
@@ -121,6 +160,7 @@ def test_a_load_the_browser_refuses_is_said_in_the_page(stage, case):
     stage.cdp("Network.enable")
     stage.cdp(command, **parameters)
     program = web.LoadingProgram(stage)
+    program.refresh()
     wait_for(lambda: page_facts(program)["problem"] and page_facts(program)["state"] == state,
              "the page to say what failed", SHORT_TIMEOUT, lambda: "%s" % page_facts(program))
     assert named in page_facts(program)["problem"], page_facts(program)
@@ -129,6 +169,7 @@ def test_a_load_the_browser_refuses_is_said_in_the_page(stage, case):
 
 def test_opened_from_the_file_system_the_page_says_to_serve_its_folder(stage):
     program = web.LoadingProgram(stage, url=pathlib.Path(stage.path(web.PAGE)).as_uri())
+    program.refresh()
     facts = page_facts(program)
     assert facts["state"] == "failed" and SERVE_ADVICE in facts["problem"], facts
     assert program.button == designed.BUTTON

@@ -595,8 +595,8 @@ def hold_files(stage, *names):
 
 
 class LoadingProgram(WebProgram):
-    """The page opened, its program not waited for: `wait_ready()` then waits for it as
-    WebProgram does."""
+    """The page opened, its program not waited for (the window read with refresh(), when the
+    test wants it): `wait_ready()` then waits for the program as WebProgram does."""
 
     def __init__(self, stage, url=None):
         Program.__init__(self, stage)
@@ -608,9 +608,8 @@ class LoadingProgram(WebProgram):
         # The browser waits for the page's load, which what the module fetches does not hold
         # back (the module itself, the pictures).
         self.browser.get(url or stage.server.url + PAGE)
-        wait_for(lambda: self.script("return document.getElementById('Button1') !== null"),
+        wait_for(lambda: self.script("return document.readyState !== 'loading'"),
                  "the page to be parsed", SHORT_TIMEOUT)
-        self.refresh()
 
     def wait_ready(self):
         wait_for(lambda: self.state()["state"] not in ("", "loading"),
