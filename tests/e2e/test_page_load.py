@@ -9,7 +9,7 @@ import pathlib
 import pytest
 
 from quenla_e2e import designed, pictures, web
-from quenla_e2e.waits import SHORT_TIMEOUT, wait_for
+from quenla_e2e.waits import RUN_TIMEOUT, SHORT_TIMEOUT, wait_for
 
 pytestmark = pytest.mark.web_only("the page's loading, layout and texts")
 
@@ -75,6 +75,61 @@ def test_before_the_program_runs_the_window_stands_designed_and_keeps_its_input(
     assert program.close_and_exit_code() == 0
     assert program.state()["runs"] == expected_runs
     assert program.state()["opens"] == page_runs_of(expected_runs)
+
+
+# The page in a frame of another page of its folder: the driver waits for the outer page's load
+# alone, so the frame's may be held back (its program's script held) while the test plays input
+# and reads the frame's state.
+FRAME_HOST = "frame.html"
+FRAME_SCRIPT = """
+const frame = document.createElement("iframe");
+frame.style = "border: 0; width: 1000px; height: 800px";
+frame.src = arguments[0];
+document.body.appendChild(frame);
+"""
+FRAME_STATE = """
+const page = document.querySelector("iframe").contentWindow;
+const button = page.document.getElementById(arguments[0]);
+if (!page.quenlaPage || !button || page.document.readyState === "loading") return null;
+const r = button.getBoundingClientRect();
+return {state: page.quenlaPage.state, runs: page.quenlaPage.runs, queued: page.quenlaPage.queued,
+        opens: page.quenlaPage.opens, focus: page.document.activeElement.id,
+        button: [(r.left + r.right) / 2, (r.top + r.bottom) / 2]};
+"""
+
+
+@pytest.mark.parametrize("inputs, runs", [
+    (["click", "Return", "space"], 3),
+    (["click", "shift+Return", "ctrl+Return", "alt+space", "Return"], 2),
+])
+def test_input_before_the_program_s_script_runs_is_kept_for_it(stage, inputs, runs):
+    with open(stage.path(FRAME_HOST), "w", encoding="utf-8") as f:
+        f.write("<!doctype html><title>frame</title><body style='margin: 0'></body>")
+    host = web.LoadingProgram(stage, url=stage.server.url + FRAME_HOST)
+    gate = web.hold_files(stage, "quenla.js")
+    try:
+        host.script(FRAME_SCRIPT, stage.server.url + web.PAGE)
+        found = wait_for(lambda: host.script(FRAME_STATE, BUTTON_ID), "the framed page parsed",
+                         SHORT_TIMEOUT)
+        assert found["state"] == "loading" and found["focus"] == BUTTON_ID, found
+        for action in inputs:
+            if action == "click":
+                host.click_at(*found["button"])
+            else:
+                host.keys(action)
+        found = host.script(FRAME_STATE, BUTTON_ID)
+        assert (found["state"], found["runs"]) == ("loading", 0), found
+    finally:
+        gate.set()
+
+    def played():
+        now = host.script(FRAME_STATE, BUTTON_ID)
+        return now if now["state"] == "idle" and now["runs"] >= runs else None
+
+    found = wait_for(played, "%d runs in the framed page" % runs, RUN_TIMEOUT,
+                     lambda: "%s" % host.script(FRAME_STATE, BUTTON_ID))
+    assert found["runs"] == runs and found["queued"] == 0, found
+    assert found["opens"] == page_runs_of(runs), found
 
 
 WINDOW_MARKUP_START = '<div id="form"'

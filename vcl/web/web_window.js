@@ -8,7 +8,7 @@
 // #stop-message and #stop-ok. An element of that shape the host holds already (the page's own
 // first paint of the window) is taken as it is; what it lacks is made. Every listener is bound
 // once, on the host and its parts, so input made before the program runs is queued from then on.
-// Clicks the page kept before this script ran come from Module.takeEarlyClicks, when it defines
+// Input the page kept before this script ran comes from Module.takeEarlyInput, when it defines
 // it. The page hears of the program's state through Module's onWindowReady, onWindowBusy,
 // onWindowIdle and onStopBox, when it defines them, and reads the input waiting through
 // Module.quenlaQueuedClicks().
@@ -75,8 +75,30 @@ mergeInto(LibraryManager.library, {
       QuenlaWindow.clientArea = area;
       QuenlaWindow.bindWindow();
       Module['quenlaQueuedClicks'] = function() { return QuenlaWindow.queue.length; };
-      if (typeof Module['takeEarlyClicks'] === 'function')
-        Module['takeEarlyClicks']().forEach(QuenlaWindow.click);
+      if (typeof Module['takeEarlyInput'] === 'function')
+        QuenlaWindow.playEarlyInput(Module['takeEarlyInput']());
+    },
+    // As the desktop button has it: Enter clicks only without modifiers, Space (on its release)
+    // without Alt or the logo key; Escape does nothing. True for a key press the button refuses.
+    refusesKey: function(event) {
+      var withAlt = event.altKey || event.metaKey;
+      var modified = withAlt || event.shiftKey || event.ctrlKey;
+      return (event.key === 'Enter' && modified) || (event.key === ' ' && withAlt) ||
+          event.key === 'Escape';
+    },
+    // Input the page kept before this script ran ({index, keydown} and {index, click, byKey}, in
+    // order), played as the window's listeners take it: the click the browser made of a key
+    // press the button refuses is no click.
+    playEarlyInput: function(input) {
+      var refused = false;
+      input.forEach(function(item) {
+        if (item.keydown) {
+          refused = QuenlaWindow.refusesKey(item.keydown);
+          return;
+        }
+        if (!(item.byKey && refused)) QuenlaWindow.click(item.index);
+        refused = false;
+      });
     },
     buttons: function() {
       return QuenlaWindow.clientArea.querySelectorAll(':scope > button');
@@ -97,13 +119,7 @@ mergeInto(LibraryManager.library, {
         if (index >= 0) QuenlaWindow.click(index);
       });
       area.addEventListener('keydown', function(event) {
-        if (QuenlaWindow.buttonIndex(event) < 0) return;
-        // As the desktop button has it: Enter clicks only without modifiers, Space (on its
-        // release) without Alt or the logo key; Escape does nothing.
-        var withAlt = event.altKey || event.metaKey;
-        var modified = withAlt || event.shiftKey || event.ctrlKey;
-        if ((event.key === 'Enter' && modified) || (event.key === ' ' && withAlt) ||
-            event.key === 'Escape')
+        if (QuenlaWindow.buttonIndex(event) >= 0 && QuenlaWindow.refusesKey(event))
           event.preventDefault();
       });
       // A press on the window outside its buttons gives the first one the focus.
