@@ -328,10 +328,13 @@ return {texts: texts, page: document.documentElement.lang,
 """
 
 
+# The browser's languages are set with its user agent, which the page does not read.
+USER_AGENT = "Mozilla/5.0 (X11; Linux x86_64)"
+
+
 @pytest.mark.parametrize("accept, chosen", [("de-DE,de", "fr"), ("en-US,en,fr", "en")])
 def test_the_page_s_texts_are_in_its_language_the_button_in_english(stage, accept, chosen):
-    stage.cdp("Network.setUserAgentOverride", userAgent=stage.browser.execute_script(
-        "return navigator.userAgent"), acceptLanguage=accept)
+    stage.cdp("Network.setUserAgentOverride", userAgent=USER_AGENT, acceptLanguage=accept)
     program = stage.start()
     found = program.script(TEXTS_SCRIPT, BUTTON_ID)
     assert found["page"] == "fr" and found["button"] == ["Start with Ti", "en"], found
