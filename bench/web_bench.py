@@ -45,7 +45,10 @@ DOWNLOADED = ("index.html", "quenla.js", "quenla.wasm")
 MB = 1000 * 1000
 CHOSEN_FILE_BYTES = 300 * MB
 CHOSEN_FILE_SIDE = 60000  # pixels a side its header claims: more than the reader takes
-CHOSEN_FILE_ALLOWANCE = 32 * MB  # what the tab may hold beyond the file's one copy
+# What the tab may hold beyond the file's one copy: the browser's own reading takes some 10 to
+# 40 MB beside the bytes whatever the file's size (a bare page's Blob.arrayBuffer() of 1 MB to
+# 600 MB in Chromium 156), and the run its stop box.
+CHOSEN_FILE_ALLOWANCE = 64 * MB
 # Returns once the page's first run is over, woken by its state's change, not polling.
 RUN_OVER_SCRIPT = """
 const done = arguments[arguments.length - 1];
