@@ -1,6 +1,7 @@
 """The user's own pictures on the page: through the file controls and a drop, the bundled ones
 back, and files the reader refuses, each getting the desktop's message while the page carries
-on."""
+on; choices made while the page loads or during a run, reads that end in any order, files the
+browser cannot read and drops the page cannot take whole, each leaf showing what is in place."""
 
 import base64
 import io
