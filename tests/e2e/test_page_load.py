@@ -47,8 +47,7 @@ def page_runs_of(count):
 ])
 def test_before_the_program_runs_the_window_stands_designed_and_keeps_its_input(stage, held,
                                                                                 inputs):
-    gate = web.hold_files(stage, held)
-    try:
+    with stage.server.holding(held):
         program = web.LoadingProgram(stage)
         program.refresh()
         facts = page_facts(program)
@@ -67,8 +66,6 @@ def test_before_the_program_runs_the_window_stands_designed_and_keeps_its_input(
         assert program.state()["state"] == "loading" and program.state()["runs"] == 0
         expected_runs = sum(action in ("click", "Return", "space") for action in inputs)
         assert program.state()["queued"] == expected_runs
-    finally:
-        gate.set()
     program.wait_ready()
     program.wait_for_page_runs(expected_runs)
     program.wait_for_picture(stage.expected_after_run(program.size))
@@ -106,8 +103,7 @@ def test_input_before_the_program_s_script_runs_is_kept_for_it(stage, inputs, ru
     with open(stage.path(FRAME_HOST), "w", encoding="utf-8") as f:
         f.write("<!doctype html><title>frame</title><body style='margin: 0'></body>")
     host = web.LoadingProgram(stage, url=stage.server.url + FRAME_HOST)
-    gate = web.hold_files(stage, "quenla.js")
-    try:
+    with stage.server.holding("quenla.js"):
         host.script(FRAME_SCRIPT, stage.server.url + web.PAGE)
         found = wait_for(lambda: host.script(FRAME_STATE, BUTTON_ID), "the framed page parsed",
                          SHORT_TIMEOUT)
@@ -119,8 +115,6 @@ def test_input_before_the_program_s_script_runs_is_kept_for_it(stage, inputs, ru
                 host.keys(action)
         found = host.script(FRAME_STATE, BUTTON_ID)
         assert (found["state"], found["runs"]) == ("loading", 0), found
-    finally:
-        gate.set()
 
     def played():
         now = host.script(FRAME_STATE, BUTTON_ID)

@@ -23,6 +23,7 @@ the web tree's own renderer); QUENLA_CHROMIUM and QUENLA_CHROMEDRIVER name the b
 driver when they are not Debian's."""
 
 import base64
+import contextlib
 import functools
 import http.server
 import importlib.util
@@ -176,6 +177,13 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Cache-Control", "no-store")
         super().end_headers()
 
+    def do_GET(self):
+        gate = getattr(self.server, "held", {}).get(self.path.lstrip("/").split("?")[0])
+        if gate is not None and not gate.wait(SHORT_TIMEOUT):
+            self.send_error(503, "held back too long")
+            return
+        super().do_GET()
+
 
 class FolderServer:
     """http.server on 127.0.0.1, on a port the system picks, serving `folder` from a thread."""
@@ -185,8 +193,23 @@ class FolderServer:
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.server.daemon_threads = True
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
+        self.server.held = {}  # file name: the event its answers wait for
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
+
+    @contextlib.contextmanager
+    def holding(self, *names):
+        """Holds back the answers to requests for the files `names` until the block ends (the
+        page stays loading meanwhile); one held longer than SHORT_TIMEOUT fails."""
+        gate = threading.Event()
+        for name in names:
+            self.server.held[name] = gate
+        try:
+            yield
+        finally:
+            for name in names:
+                self.server.held.pop(name, None)
+            gate.set()
 
     def close(self):
         self.server.shutdown()
@@ -285,7 +308,16 @@ class WebProgram(Program):
         self._given = {}  # picture name: the bytes the page has for it
         for name in pictures.PICTURES:
             self._given[name] = self._folder_picture(name)
-        self.browser.get(stage.server.url + PAGE)
+        self.reopen()
+
+    def reopen(self, held=(), while_loading=None):
+        """Opens the page afresh and waits until it is ready with its window painted. With
+        `held`, the server holds back those files (the program's, its pictures) while the page
+        loads, until `while_loading(self)` has acted on the page, which is then still loading."""
+        with self.stage.server.holding(*held):
+            self.browser.get(self.stage.server.url + PAGE)
+            if while_loading is not None:
+                while_loading(self)
         wait_for(lambda: self.state()["state"] not in ("", "loading"),
                  "the page to be ready (wasm compiled, pictures fetched)", SHORT_TIMEOUT,
                  lambda: "data-state %r" % self.state()["state"])
@@ -567,32 +599,8 @@ class WebDriver:
 
 
 # --- The page while it loads (test_page_load.py) ------------------------------------------------
-# A page opened without waiting for its program, with requests for some of its files held by the
-# server until the test lets them go: what the page shows and does before its program runs.
-
-class HeldFilesHandler(QuietHandler):
-    """The folder's files, but a request for one of `held` waits for its gate first (bounded:
-    a test that fails before letting it go does not leave the server's thread waiting)."""
-
-    def __init__(self, *args, held=None, **kwargs):
-        self.held = held or {}
-        super().__init__(*args, **kwargs)
-
-    def do_GET(self):
-        gate = self.held.get(os.path.basename(self.path.split("?")[0]))
-        if gate is not None:
-            gate.wait(RUN_TIMEOUT)
-        super().do_GET()
-
-
-def hold_files(stage, *names):
-    """From now on the stage's server holds every request for `names` until the returned gate is
-    set (gate.set()), or for a run's time at most."""
-    gate = threading.Event()
-    stage.server.server.RequestHandlerClass = functools.partial(
-        HeldFilesHandler, directory=stage.folder, held={name: gate for name in names})
-    return gate
-
+# A page opened without waiting for its program (what the server holds back, with
+# FolderServer.holding): what the page shows and does before its program runs, or when it cannot.
 
 class LoadingProgram(WebProgram):
     """The page opened, its program not waited for (the window read with refresh(), when the
