@@ -79,9 +79,9 @@ class RunCursor {
 };
 
 // A stretch of one row whose pixels come from one place: nowhere (entry 0), a run's value, or an
-// absolute run's indices.
+// absolute run's indices. One is written for every stretch a row is sampled from: 16 bytes.
 struct Segment {
-  enum class Kind { kUnwritten, kFill8, kFill4, kAbsolute8, kAbsolute4 };
+  enum class Kind : std::uint8_t { kUnwritten, kFill8, kFill4, kAbsolute8, kAbsolute4 };
   std::uint32_t first = 0;  // columns first .. last - 1
   std::uint32_t last = 0;
   Kind kind = Kind::kUnwritten;
