@@ -292,11 +292,9 @@ void SampleStored(const BmpImage& image, const RunLengthCommands& runs, int row,
   }
 }
 
-// The longest command, an absolute run of 255 pixels: its two bytes and 256 more.
-constexpr std::size_t kLongestCommand = kCommandBytes + 256;
-// The data is read this much at a time: a picture's data comes in a few reads, and the reading
-// stops at most this far past the picture's end.
-constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
+// The longest command, an absolute run of 255 pixels of RLE8.
+constexpr std::size_t kLongestCommand = run_length::AbsoluteCommandBytes(255, false);
+constexpr std::size_t kChunkBytes = kRunLengthReadBytes;
 // The buffer of commands starts this large, and grows this much when full: growing copies what
 // it holds, a cost of every frame, so it starts large enough for a whole 1 MB file (its pages
 // cost nothing until they are written) and grows fast.

@@ -6,6 +6,7 @@
 // decoding at most a few commands. Nothing of the picture's declared size is ever allocated.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -19,6 +20,9 @@
 // The run-length data read, at most, for one picture: a stream of commands that never ends the
 // picture is cut there.
 inline constexpr std::uint64_t kMaxRunLengthDataBytes = kMaxDecodedBytes;
+// The data is read this much at a time: a picture's data comes in a few reads, and the reading
+// stops at most this far past the picture's end.
+inline constexpr std::size_t kRunLengthReadBytes = std::size_t{64} << 10;
 
 // Where the cursor stands before command `offset` of the kept commands: `row` counts stored rows
 // (from the bottom), `x` is at most the picture's width.

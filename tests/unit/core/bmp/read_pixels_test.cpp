@@ -87,8 +87,6 @@ TEST(BitmapTruncation, IndexedRowsMissingAreBlackNotEntryZero) {
 // ---- How much of the source is read ----
 
 constexpr std::uint64_t kGigabytes = std::uint64_t{4} << 30;
-// What the run-length reader may take past the end of its data: one chunk.
-constexpr std::uint64_t kRunLengthChunk = std::uint64_t{64} << 10;
 
 // A source of `size` bytes, `head` then `tail` over and over (zeros unless given), and bytes
 // placed at chosen offsets over them, made as they are read: gigabytes cost a copy. Counts the
@@ -264,7 +262,7 @@ TEST(BitmapReads, RunLengthDataIsReadUntilThePictureEnds) {
     GeneratedSource source(WriteBmp(f), kGigabytes);
     const ReadPicture read = ReadFrom(source);
     ASSERT_TRUE(read.image.has_value());
-    EXPECT_LE(source.BytesRead(), WriteBmp(f).size() + kRunLengthChunk);
+    EXPECT_LE(source.BytesRead(), WriteBmp(f).size() + kRunLengthReadBytes);
   }
   // Commands that never end the picture (deltas of nothing) stop at the reader's limit, not at
   // the source's end.

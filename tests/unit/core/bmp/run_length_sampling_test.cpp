@@ -251,10 +251,10 @@ TEST(RunLengthSampling, TheStretchDrawsWhatTheRowsOfItsExpansionDraw) {
 }
 
 // ---- Streams longer than the reader's reads ----
-// The reader reads the data 64 KiB at a time into a buffer of 1 MiB and a read, moving a
-// command cut by the end of a read to the front of the next, and grows the buffer when the
-// commands kept fill it. These streams cross many reads, and those over 1.1 MiB the growth.
-constexpr std::size_t kReadBytes = std::size_t{64} << 10;
+// The reader reads the data kRunLengthReadBytes at a time into a buffer of 1 MiB and a read,
+// moving a command cut by the end of a read to the front of the next, and grows the buffer when
+// the commands kept fill it. These streams cross many reads, and those over 1.1 MiB the growth.
+constexpr std::size_t kReadBytes = kRunLengthReadBytes;
 constexpr std::size_t kPastTheFirstBuffer = std::size_t{1100} << 10;
 
 struct LongStream {
