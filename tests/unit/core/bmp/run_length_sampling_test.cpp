@@ -359,12 +359,12 @@ std::vector<LongStream> LongStreams() {
       AbsoluteRunsAcrossReads(25, 4, 1000, 5 * kReadBytes),
   };
   for (LongStream& s : streams) s.min_kept = s.data.size() / 2;
-  // The data ending inside an absolute run that crosses the end of a read: the run's pixels
-  // that are there show.
-  LongStream cut = AbsoluteRunsAcrossReads(26, 8, 1000, 4 * kReadBytes);
+  // The data ending inside an absolute run that crosses the end of a read (the second read's
+  // starts a third of its bytes before it): the run's pixels that are there show.
+  LongStream cut = AbsoluteRunsAcrossReads(26, 8, 1000, 3 * kReadBytes);
   cut.what += ", the data ending inside the last";
-  cut.data.resize(3 * kReadBytes + 5);
-  cut.min_kept = 3 * kReadBytes;
+  cut.data.resize(2 * kReadBytes + 5);
+  cut.min_kept = 2 * kReadBytes;
   streams.push_back(std::move(cut));
   return streams;
 }
