@@ -540,7 +540,7 @@ class CommandPass {
 namespace {
 
 // The pass in a function of its own: inlined among the making of the result, its loop's values
-// lose their registers, and dense data reads some 15 % slower.
+// lose their registers, and dense data reads slower (the picture-run benchmark's dense cases).
 [[gnu::noinline]] void ReadCommands(const BmpImage& image, PictureSource& source,
                                     RunLengthCommands& out) {
   CommandPass pass(image, source, out);
