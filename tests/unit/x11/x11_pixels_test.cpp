@@ -106,7 +106,7 @@ TEST(XftDpi, ReadFromTheResourceString) {
       {"Xft.dpi: 0\n", std::nullopt},
       {"Xft.dpi: -96\n", std::nullopt},
       {"MyXft.dpi: 144\n", std::nullopt},
-      // Out of bounds: each gave a one-pixel button or an overflowing rounding.
+      // Outside 24 to 960: no setting.
       {"Xft.dpi: 0.4\n", std::nullopt},
       {"Xft.dpi: 1\n", std::nullopt},
       {"Xft.dpi: 23.4\n", std::nullopt},
@@ -125,6 +125,33 @@ TEST(XftDpi, ReadFromTheResourceString) {
   };
   for (auto [resources, dpi] : cases)
     EXPECT_EQ(x11::XftDpiFromResources(resources), dpi) << resources;
+}
+
+// The screen's height in pixels and in millimetres give a density within the same bounds as an
+// Xft.dpi setting, or none.
+TEST(ScreenDensity, WithinTheBoundsOfASettingOrNone) {
+  struct Case {
+    int pixels, millimetres;
+    std::optional<int> dpi;
+  };
+  const Case cases[] = {
+      {768, 203, 96},              // 96.09
+      {768, 134, 146},             // 145.6 rounds up
+      {1080, 1143, 24},            // 24.0 exactly: the bounds themselves
+      {9600, 254, 960},            // 960.0 exactly
+      {768, 813, std::nullopt},    // 23.99
+      {9601, 254, std::nullopt},   // 960.1
+      {768, 1, std::nullopt},      // 19,507
+      {768, 19507, std::nullopt},  // 1.0
+      {1, 2'000'000'000, std::nullopt},
+      {2'000'000'000, 1, std::nullopt},  // no overflow on the way
+      {768, 0, std::nullopt},            // a screen of no size says nothing
+      {768, -203, std::nullopt},
+      {0, 203, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(x11::DensityFromScreenSize(c.pixels, c.millimetres), c.dpi)
+        << c.pixels << " pixels over " << c.millimetres << " mm";
 }
 
 }  // namespace
