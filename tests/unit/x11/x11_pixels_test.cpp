@@ -81,6 +81,16 @@ TEST(GivenColors, ARefusedCellTakesTheNearestColourGiven) {
   EXPECT_EQ(x11::NearestGivenPixel(0x202020, twins), 4u);
 }
 
+// The order in which a full map's colours are asked for: nearest first, equally near ones as
+// the map holds them.
+TEST(GivenColors, AMapsColoursAreTriedNearestFirst) {
+  const x11::GivenColor map[] = {{0, 0x000000}, {1, 0xFFFFFF}, {2, 0xFF5500},
+                                 {3, 0xFFAA00}, {4, 0xFF9900}, {5, 0xFF9900}};
+  const std::vector<std::size_t> order = x11::NearestFirst(0xFF9900, map);
+  EXPECT_EQ(order, (std::vector<std::size_t>{4, 5, 3, 2, 1, 0}));
+  EXPECT_TRUE(x11::NearestFirst(0xFF9900, {}).empty());
+}
+
 TEST(Monochrome, NearerWhiteByLuminance) {
   EXPECT_TRUE(x11::IsNearerWhite(0xFFFFFF));
   EXPECT_FALSE(x11::IsNearerWhite(0x000000));
