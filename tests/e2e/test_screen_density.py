@@ -1,5 +1,6 @@
 """At a screen density other than 96 DPI the button follows the font; the window does not. A
-density setting no screen could have is ignored."""
+density no screen could have, whether the desktop's setting or the screen's size in millimetres
+gives it, is ignored."""
 
 import pytest
 from Xlib import Xatom
@@ -28,9 +29,21 @@ def test_at_144_dpi_the_button_grows_and_the_window_keeps_its_place_and_size(sta
 
 @pytest.mark.linux_only("the desktop's Xft.dpi setting is an X resource")
 def test_an_absurd_xft_dpi_counts_as_none(stage):
-    # 1e300 made the button one pixel wide; what the screen's size says (96 DPI) stands.
+    # A setting outside 24 to 960 DPI is none: what the screen's size says (96 DPI) stands.
     with XConnection(stage.env["DISPLAY"]) as x:
         x.root.change_property(x.atom("RESOURCE_MANAGER"), Xatom.STRING, 8, b"Xft.dpi:\t1e300\n")
         x.display.sync()
     program = stage.start()
+    assert program.button == designed.BUTTON
+
+
+# Xvfb gives its screen the millimetres of the density asked for, and there is no Xft.dpi: 1 DPI
+# (26,010 mm high) and 10,000 DPI (3 mm high) are outside 24 to 960 DPI, and count as no
+# density, the designed 96.
+@pytest.mark.linux_only("the Wine display is shared by every test, at 96 DPI")
+@pytest.mark.parametrize("dpi", [pytest.param(1, marks=pytest.mark.display(dpi=1)),
+                                 pytest.param(10000, marks=pytest.mark.display(dpi=10000))])
+def test_a_screen_size_giving_an_absurd_density_counts_as_none(stage, dpi):
+    program = stage.start()
+    assert (program.client, program.size) == (designed.PLACE, designed.CLIENT_SIZE)
     assert program.button == designed.BUTTON

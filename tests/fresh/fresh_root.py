@@ -10,33 +10,28 @@ root of its own, then checked.
     fresh_root.py check WORK NAME...        each named command in its own copy WORK/NAME
     fresh_root.py all WORK SOURCE NAME...   both, one after the other
 
-apt's downloads are kept in one folder outside the clone, QUENLA_FRESH_APT_ARCHIVE
-(/var/cache/quenla-fresh by default), so that a later run, of a new clone too, finds them: it is
-bound on each root's /var/cache/apt/archives while a step that has the network runs, and
-mmdebstrap downloads into it too. One apt at a time downloads into it, whichever root or run it
-is in: the roots' apt commands make their downloads holding its lock (APT_WRAPPER), which
-mmdebstrap's run holds as well, then install side by side. The roots are the test's own, made
-for speed where that changes nothing the commands see: dpkg writes without syncing, no manual
-index is rebuilt, the package lists are kept. Every step runs in namespaces of its own: a
-mount namespace (its /proc, /dev, /dev/pts, /dev/shm, /tmp and the lent archive vanish with it,
-whatever fails), a PID namespace (nothing it started outlives it), and for a step that starts an
-X server or Wine a network and IPC namespace with only its loopback up, so that its displays
-cannot meet the host's.
+Each root is what a new machine is: its apt downloads what its command installs, into the root.
+Every step runs in namespaces of its own: a mount namespace (its /proc, /dev, /dev/pts, /dev/shm
+and /tmp vanish with it, whatever fails), a PID namespace (nothing it started outlives it), and
+for a step that starts an X server or Wine a network and IPC namespace with only its loopback
+up, so that its displays cannot meet the host's.
 
 Exit code 77 (a skip) without root, without working namespaces or the tools, outside a git
-clone, and inside a root this made (no root is made within one).
+clone, inside a root this made (no root is made within one), and when the package archive
+cannot be reached.
 """
 
 import ctypes
-import fcntl
+import glob
 import os
 import re
-import shlex
 import shutil
 import signal
 import subprocess
 import sys
 import time
+import urllib.error
+import urllib.request
 from dataclasses import dataclass, field
 
 SKIPPED = 77
@@ -44,72 +39,11 @@ SUITE = "bookworm"
 INCLUDED = "git,make,ca-certificates"
 CLONE = "/root/quenla"
 MARKER = "/etc/quenla-fresh-root"
-ARCHIVE_VARIABLE = "QUENLA_FRESH_APT_ARCHIVE"
-DEFAULT_ARCHIVE = "/var/cache/quenla-fresh"
-ROOT_ARCHIVE = "var/cache/apt/archives"
-LENT = ".lent"  # the archive's lock, beside its packages
 LOCAL_HOSTS = "127.0.0.1\tlocalhost\n::1\tlocalhost ip6-localhost ip6-loopback\n"
 PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 TAIL_LINES = 40
-# A throwaway root needs no file synced to disk as dpkg writes it (kept in the root's
-# dpkg.cfg.d, so the copies' installs skip it too), and no manual page index rebuilt after each
-# install: what the test's roots differ in from a new machine, for their speed alone.
-DPKG_OPTIONS = ("force-unsafe-io",)
-DEBCONF_ANSWERS = "man-db man-db/auto-update boolean false"
-# Another run holding the archive (a second tree's test, `make fresh-test`) is waited for, up to
-# the time its longest step may take.
-ARCHIVE_WAIT = 3 * 3600.0
-# In each root, apt and apt-get take turns on the archive lent to several roots at once. apt
-# locks the archive itself (its lock file, shared by the roots that bind the same folder), but
-# fails at once when another holds it, whatever its DPkg::Lock::Timeout says (that is dpkg's
-# lock): these wrappers, found first on PATH, wait for the lock LentArchive takes, and while
-# they hold it download what the command needs into the archive; then they free it, and the
-# command installs from the archive without locking it, side by side with another root's
-# install (the archive only gains files meanwhile). A command that downloads nothing (`update`
-# reads the root's own lists) takes no turn; one that does not install runs whole in its turn.
-APT_WRAPPER_DIR = "usr/local/bin"
-APT_WRAPPER = """#!/bin/sh
-# The fresh-root test's root only (tests/fresh/fresh_root.py): {program}, its downloads made
-# when the apt archive this root shares with others is free.
-value=
-command=
-for word in "$@"; do
-  if [ -n "$value" ]; then value=; continue; fi
-  case $word in
-    -o | -c | -t | --option | --config-file | --target-release) value=1 ;;
-    -*) ;;
-    *) command=$word; break ;;
-  esac
-done
-case $command in
-  update) exec {program} "$@" ;;
-esac
-exec 9>>{lock}
-if ! flock -n 9; then
-  echo "fresh: {name} waits for the apt archive, in use by another root or run" >&2
-  if ! flock -w {wait:.0f} 9; then
-    echo "fresh: the apt archive stayed in use for {wait:.0f} s" >&2
-    exit 100
-  fi
-  echo "fresh: {name} has the apt archive" >&2
-fi
-case $command in
-  install | reinstall | upgrade | dist-upgrade | full-upgrade)
-    {program} "$@" --download-only || exit
-    exec 9>&-
-    exec {program} -o Debug::NoLocking=true "$@" ;;
-esac
-exec {program} "$@"
-"""
-
-
-def apt_wrapper(name, program=None, lock="/%s/%s" % (ROOT_ARCHIVE, LENT)):
-    """The wrapper of the apt command `name` in a root: `program` (/usr/bin/NAME), its downloads
-    made holding `lock`."""
-    return APT_WRAPPER.format(name=name, program=program or "/usr/bin/" + name, lock=lock,
-                              wait=ARCHIVE_WAIT)
-
-
+# How long the package archive may take to answer before it counts as out of reach.
+ARCHIVE_ANSWER_SECONDS = 30
 # The tools the host runs the roots with (scripts/packages/fresh.txt).
 HOST_TOOLS = ("mmdebstrap", "unshare", "ip", "mount", "file", "git")
 
@@ -117,8 +51,8 @@ HOST_TOOLS = ("mmdebstrap", "unshare", "ip", "mount", "file", "git")
 @dataclass
 class Step:
     """A shell command run in the clone's folder, as root. `offline`: in network and IPC
-    namespaces of its own, with no apt archive: a step that starts an X server or Wine, or only
-    looks at what the steps before it made."""
+    namespaces of its own: a step that starts an X server or Wine, or only looks at what the
+    steps before it made."""
     command: str
     offline: bool = False
 
@@ -175,29 +109,12 @@ COMMANDS = {
     "test": Command([Step("make deps"), Step("make test", offline=True)]),
 }
 
-# What names a missing package in a stopped step's output.
+# The lines that name a missing package: the tree's own word for a package its lists lack (a
+# configure's "install PKG (scripts/packages/LIST.txt)"), and apt's for a listed one it has not.
 MISSING_PACKAGE = [
-    (re.compile(r"install ([a-z0-9][a-z0-9.+-]+(?::[a-z0-9]+)?) \(scripts/packages"), "{}"),
-    (re.compile(r"Unable to locate package (\S+)"), "{}"),
-    (re.compile(r"Package '?([a-z0-9][a-z0-9.+:-]+)'? has no installation candidate"), "{}"),
-    (re.compile(r"No module named '([A-Za-z0-9_]+)"), "python3-{} (a Python module)"),
-    (re.compile(r"(?:^|[\s:])([a-z0-9][a-z0-9.+_-]*): (?:command )?not found"),
-     "the one holding the command {}"),
-    (re.compile(r"Could NOT find ([A-Za-z0-9_]+)"), "the development files of {}"),
-    (re.compile(r"fatal error: ([\w/.+-]+): No such file"), "the one holding the header {}"),
-]
-
-
-# Where the time of a step goes: each line of its output that starts a phase (make's echo of a
-# command, install-deps.sh's list of what it installs), and the phase's name.
-PHASES = [
-    (re.compile(r"Installing: "), "apt"),
-    (re.compile(r"fresh: apt(-get)? waits "), "waiting for the archive"),
-    (re.compile(r"fresh: apt(-get)? has the apt archive"), "apt"),
-    (re.compile(r"cmake --preset "), "configure"),
-    (re.compile(r"cmake --build "), "compile"),
-    (re.compile(r"bash scripts/deb[.]sh "), "pack"),
-    (re.compile(r"bash scripts/run[.]sh "), "play"),
+    re.compile(r"install ([a-z0-9][a-z0-9.+-]+(?::[a-z0-9]+)?) \(scripts/packages"),
+    re.compile(r"Unable to locate package (\S+)"),
+    re.compile(r"Package '?([a-z0-9][a-z0-9.+:-]+)'? has no installation candidate"),
 ]
 
 
@@ -208,10 +125,6 @@ def say(*words):
 def skip(reason):
     say("skipped:", reason)
     sys.exit(SKIPPED)
-
-
-def archive_folder():
-    return os.environ.get(ARCHIVE_VARIABLE) or DEFAULT_ARCHIVE
 
 
 def check_can_run():
@@ -287,42 +200,6 @@ def host_sources(apt_folder="/etc/apt"):
     return list(dict.fromkeys(lines))
 
 
-class LentArchive:
-    """The shared apt archive, held by one download at a time (an exclusive lock beside it, which
-    the roots' apt wrappers take too): here, mmdebstrap's."""
-
-    def __init__(self):
-        self.folder = archive_folder()
-        os.makedirs(os.path.join(self.folder, "partial"), exist_ok=True)
-        self.lock = None
-
-    def __enter__(self):
-        self.lock = open(os.path.join(self.folder, LENT), "a+")
-        try:
-            fcntl.flock(self.lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
-            return self.folder
-        except BlockingIOError:
-            say("waiting for the apt archive %s, lent to another run" % self.folder)
-
-        def timed_out(*_):
-            raise SystemExit("fresh: the apt archive %s stayed lent to another run for %.0f s"
-                             % (self.folder, ARCHIVE_WAIT))
-
-        previous = signal.signal(signal.SIGALRM, timed_out)
-        signal.setitimer(signal.ITIMER_REAL, ARCHIVE_WAIT)
-        began = time.monotonic()
-        try:
-            fcntl.flock(self.lock, fcntl.LOCK_EX)
-        finally:
-            signal.setitimer(signal.ITIMER_REAL, 0)
-            signal.signal(signal.SIGALRM, previous)
-        say("the apt archive lent after %.0f s" % (time.monotonic() - began))
-        return self.folder
-
-    def __exit__(self, *_):
-        self.lock.close()
-
-
 def dies_with_this_process():
     """For a child's start: it is killed when this process dies, killed itself (a test's timeout),
     and with it, through unshare's --kill-child, everything in its namespaces."""
@@ -340,7 +217,7 @@ def in_namespaces(offline):
     return prefix
 
 
-def enter(root, archive, offline, command):
+def enter(root, offline, command):
     """Runs inside the step's namespaces: mounts the root's own file systems, then runs
     `command` chrooted, and gives its exit code. Everything mounted here goes with the
     namespace."""
@@ -365,8 +242,6 @@ def enter(root, archive, offline, command):
     os.symlink("/proc/self/fd", os.path.join(dev, "fd"))
     mount("-t", "tmpfs", "-o", "mode=1777,nosuid,nodev", "shm", os.path.join(dev, "shm"))
     mount("-t", "tmpfs", "-o", "mode=1777,nosuid,nodev", "tmp", os.path.join(root, "tmp"))
-    if archive:
-        mount("--bind", archive, os.path.join(root, ROOT_ARCHIVE))
     environment = {"HOME": "/root", "USER": "root", "LOGNAME": "root", "SHELL": "/bin/bash",
                    "PATH": PATH, "TERM": "dumb"}
     # The cores the builds are given: the caller's JOBS, or what CTest's caller gave its builds.
@@ -388,56 +263,46 @@ def enter(root, archive, offline, command):
 
 
 def missing_package(lines):
+    """The package the last line naming one names, if any."""
     for line in reversed(lines):
-        for pattern, wording in MISSING_PACKAGE:
+        for pattern in MISSING_PACKAGE:
             found = pattern.search(line)
             if found:
-                return wording.format(found.group(1))
+                return found.group(1)
     return None
 
 
-def run_logged(command, log):
-    """Runs `command`, each line of its output written to `log` after the seconds it came at;
-    gives its exit code and the seconds spent in each phase (PHASES) of its output."""
-    began = time.monotonic()
-    phases = {}
-    phase, phase_began = "start", began
-    with subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          preexec_fn=dies_with_this_process) as child:
-        for line in child.stdout:
-            now = time.monotonic()
-            text = line.decode(errors="replace")
-            for pattern, name in PHASES:
-                if pattern.match(text):
-                    phases[phase] = phases.get(phase, 0.0) + now - phase_began
-                    phase, phase_began = name, now
-                    break
-            log.write(b"%7.1f| " % (now - began) + line)
-        code = child.wait()
-    end = time.monotonic()
-    phases[phase] = phases.get(phase, 0.0) + end - phase_began
-    return code, end - began, phases
+def archive_out_of_reach(sources, timeout=ARCHIVE_ANSWER_SECONDS):
+    """Why the first of `sources` (deb URI SUITE ... lines) cannot be reached, or None when it
+    answers (with any HTTP status: a mirror without the suite is for mmdebstrap to report)."""
+    _, uri, suite = sources[0].split()[:3]
+    address = "%s/dists/%s/InRelease" % (uri.rstrip("/"), suite)
+    try:
+        with urllib.request.urlopen(address, timeout=timeout):
+            return None
+    except urllib.error.HTTPError:
+        return None
+    except (urllib.error.URLError, OSError) as error:
+        return "the package archive %s cannot be reached: %s" % (
+            address, getattr(error, "reason", error))
+
+
+def check_archive_reachable():
+    reason = archive_out_of_reach(host_sources())
+    if reason:
+        skip(reason)
 
 
 def run_step(root, log_path, step):
-    """Runs one step in its namespaces, its output to `log_path`; its exit code, the seconds it
-    ran and the seconds of each of its phases. A step with the network has the apt archive bound,
-    its apt commands taking turns on it (APT_WRAPPER)."""
+    """Runs one step in its namespaces, its output to `log_path`; its exit code."""
     command = in_namespaces(step.offline) + [sys.executable, os.path.abspath(__file__),
-                                             "enter", root, "-" if step.offline else "archive",
-                                             "1" if step.offline else "0", step.command]
+                                             "enter", root, "1" if step.offline else "0",
+                                             step.command]
     with open(log_path, "ab") as log:
         log.write(("\n$ %s\n" % step.command).encode())
         log.flush()
-        if not step.offline:
-            command[command.index("archive")] = LentArchive().folder
-        return run_logged(command, log)
-
-
-def phase_times(phases):
-    """`apt 95 s, configure 8 s, ...`: a step's phases, the ones of a second or more."""
-    return ", ".join("%s %.0f s" % (name, seconds) for name, seconds in phases.items()
-                     if seconds >= 1)
+        return subprocess.run(command, stdout=log, stderr=subprocess.STDOUT,
+                              preexec_fn=dies_with_this_process).returncode
 
 
 def report_stop(name, step, code, log_path):
@@ -468,7 +333,6 @@ def copy_root(pristine, root):
 
 
 def check_made(name, root, made):
-    import glob
     for pattern, wanted in made:
         found = glob.glob(os.path.join(root, CLONE.lstrip("/"), pattern))
         if len(found) != 1:
@@ -496,16 +360,14 @@ def check(work, names):
             os.remove(log_path)
         started = time.monotonic()
         copy_root(pristine, root)
-        say("%s: a copy of the pristine root in %.0f s" % (name, time.monotonic() - started))
         ok = True
         for step in command.steps:
-            code, seconds, phases = run_step(root, log_path, step)
-            say("%s: `%s`%s: %s in %.0f s%s" % (name, step.command,
-                                               " (no network)" if step.offline else "",
-                                               "done" if code == 0 else "exit %d" % code,
-                                               seconds,
-                                               " (%s)" % phase_times(phases) if len(phases) > 1
-                                               else ""))
+            began = time.monotonic()
+            code = run_step(root, log_path, step)
+            say("%s: `%s`%s: %s in %.0f s" % (name, step.command,
+                                             " (no network)" if step.offline else "",
+                                             "done" if code == 0 else "exit %d" % code,
+                                             time.monotonic() - began))
             if code != 0:
                 report_stop(name, step, code, log_path)
                 ok = False
@@ -531,31 +393,14 @@ def prepare(work, source):
                            capture_output=True, text=True).stdout.strip()
     # Everything in WORK is an earlier run's: its roots (a killed run's among them), its logs.
     os.makedirs(work, exist_ok=True)
-    began = time.monotonic()
     for name in sorted(os.listdir(work)):
         remove_root(os.path.join(work, name))
-    say("pristine: the earlier run's roots removed in %.0f s" % (time.monotonic() - began))
-    archive = archive_folder()
-    os.makedirs(os.path.join(archive, "partial"), exist_ok=True)
     pristine = os.path.join(work, "pristine")
     began = time.monotonic()
     log_path = os.path.join(work, "pristine.log")
-    # mmdebstrap downloads into the shared archive, bound on the root's while it runs and
-    # unbound before its clean-up empties the root's.
-    inside = '"$1"/' + ROOT_ARCHIVE
     strap = ["mmdebstrap", "--variant=minbase", "--include=" + INCLUDED, "--mode=root",
-             "--skip=download/empty", "--skip=essential/unlink",
-             # The package lists kept, as an installed machine has them: each root's `apt-get
-             # update` then only checks they are current.
-             "--skip=cleanup/apt/lists",
-             *("--dpkgopt=" + option for option in DPKG_OPTIONS),
-             "--customize-hook=echo %s | chroot \"$1\" debconf-set-selections"
-             % shlex.quote(DEBCONF_ANSWERS),
-             "--setup-hook=mkdir -p %s && mount --bind %s %s"
-             % (inside, shlex.quote(archive), inside),
-             "--customize-hook=umount %s" % inside,
              SUITE, pristine, *host_sources()]
-    with open(log_path, "wb") as log, LentArchive():
+    with open(log_path, "wb") as log:
         code = subprocess.run(["unshare", "--mount", "--propagation", "private", *strap],
                               stdout=log, stderr=subprocess.STDOUT,
                               preexec_fn=dies_with_this_process).returncode
@@ -568,11 +413,6 @@ def prepare(work, source):
     subprocess.run(["git", "clone", "-q", "--no-local", "--no-checkout", source, clone],
                    check=True)
     subprocess.run(["git", "-C", clone, "checkout", "-q", "--detach", commit], check=True)
-    for name in ("apt", "apt-get"):
-        wrapper = os.path.join(pristine, APT_WRAPPER_DIR, name)
-        with open(wrapper, "w") as f:
-            f.write(apt_wrapper(name))
-        os.chmod(wrapper, 0o755)
     with open(os.path.join(pristine, MARKER.lstrip("/")), "w") as f:
         f.write("A fresh root of tests/fresh, commit %s\n" % commit)
     unsaved = " (the work tree's uncommitted changes are not in it)" if dirty else ""
@@ -582,14 +422,16 @@ def prepare(work, source):
 
 def main(argv):
     usage = __doc__.split("\n\n")[1]
-    if len(argv) >= 2 and argv[0] == "enter":
-        root, archive, offline, command = argv[1:5]
-        return enter(root, None if archive == "-" else archive, offline == "1", command)
+    if len(argv) == 4 and argv[0] == "enter":
+        root, offline, command = argv[1:4]
+        return enter(root, offline == "1", command)
     unknown = [n for n in argv[2:] if n not in COMMANDS] if argv[:1] == ["check"] else (
         [n for n in argv[3:] if n not in COMMANDS] if argv[:1] == ["all"] else [])
     if unknown:
         sys.exit("fresh: no command %s; there are %s" % (" ".join(unknown), " ".join(COMMANDS)))
     check_can_run()
+    if argv[:1] in (["prepare"], ["check"], ["all"]):
+        check_archive_reachable()
     if len(argv) == 3 and argv[0] == "prepare":
         prepare(os.path.abspath(argv[1]), os.path.abspath(argv[2]))
     elif len(argv) >= 3 and argv[0] == "check":

@@ -1,11 +1,11 @@
-"""What the fresh-root test reads without making a root: the sources it gives the root, and the
-missing package it names when a command stops."""
+"""What the fresh-root test reads without making a root: the sources it gives the root, whether
+their archive answers, and the missing package it names when a command stops."""
 
-import fcntl
+import http.server
 import os
-import select
-import subprocess
+import socket
 import sys
+import threading
 
 import pytest
 
@@ -71,75 +71,68 @@ def test_the_root_gets_the_hosts_bookworm_sources(tmp_path, files, expected):
      "-- Configuring incomplete, errors occurred!", "libxres-dev"),
     ("E: Unable to locate package libfoo-dev:arm64", "libfoo-dev:arm64"),
     ("E: Package 'wine32:i386' has no installation candidate", "wine32:i386"),
-    ("ModuleNotFoundError: No module named 'numpy.core'", "python3-numpy (a Python module)"),
-    ("bash: line 1: xprop: command not found", "the one holding the command xprop"),
-    ("/usr/bin/env: 'xdotool': No such file or directory\nsh: 1: wrestool: not found",
-     "the one holding the command wrestool"),
-    ("-- Could NOT find GTest (missing: GTEST_LIBRARY GTEST_INCLUDE_DIR)",
-     "the development files of GTest"),
-    ("x.cpp:3:10: fatal error: X11/extensions/XRes.h: No such file or directory",
-     "the one holding the header X11/extensions/XRes.h"),
+    # The last line that names one.
+    ("E: Unable to locate package libfoo-dev\n  install libbar-dev (scripts/packages/linux.txt).",
+     "libbar-dev"),
     ("ninja: build stopped: subcommand failed.\nmake: *** [Makefile:25: build] Error 1", None),
 ])
 def test_a_stopped_command_names_the_missing_package(output, named):
     assert fresh_root.missing_package(output.splitlines()) == named
 
 
-WAIT_BOUND = 30
+class ArchiveHandler(http.server.BaseHTTPRequestHandler):
+    """A package archive that has bookworm's index and nothing else."""
 
+    def do_GET(self):  # noqa: N802 (the standard library's name)
+        found = self.path == "/debian/dists/bookworm/InRelease"
+        self.send_response(200 if found else 404)
+        self.end_headers()
+        if found:
+            self.wfile.write(b"Origin: Debian\n")
 
-def read_line(stream, what):
-    ready, _, _ = select.select([stream], [], [], WAIT_BOUND)
-    assert ready, "no %s within %d s" % (what, WAIT_BOUND)
-    return stream.readline()
+    def log_message(self, *_):
+        pass
 
 
 @pytest.fixture
-def wrapper(tmp_path):
-    """The apt-get wrapper of a root, running a stand-in for apt-get that says its arguments and
-    whether the archive's lock is free as it runs."""
-    lock = tmp_path / fresh_root.LENT
-    program = tmp_path / "apt-get"
-    program.write_text("#!/bin/sh\nif flock -n %s true; then free=free; else free=held; fi\n"
-                       "echo \"$free:$*\"\n" % lock)
-    program.chmod(0o755)
-    script = tmp_path / "wrapper"
-    script.write_text(fresh_root.apt_wrapper("apt-get", str(program), str(lock)))
-    return script, lock
+def archive():
+    server = http.server.HTTPServer(("127.0.0.1", 0), ArchiveHandler)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield "http://127.0.0.1:%d" % server.server_port
+    finally:
+        server.shutdown()
+        server.server_close()
 
 
-# What apt-get runs as, and whether the archive is its own meanwhile: an install downloads in its
-# turn, then installs with the archive free, without apt's own lock (another root may hold it).
-INSTALL = ["-o", "DPkg::Lock::Timeout=600", "install", "-y", "g++"]
-INSTALL_RUNS = ("held:-o DPkg::Lock::Timeout=600 install -y g++ --download-only\n"
-                "free:-o Debug::NoLocking=true -o DPkg::Lock::Timeout=600 install -y g++\n")
+def closed_port():
+    """A local port nothing listens on (bound, then freed)."""
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
 
 
-@pytest.mark.parametrize("arguments, runs", [
-    (INSTALL, INSTALL_RUNS),
-    (["remove", "g++"], "held:remove g++\n"),
-])
-def test_apt_in_a_root_waits_for_the_archive_then_runs(wrapper, arguments, runs):
-    script, lock = wrapper
-    with open(lock, "a+") as held:
-        fcntl.flock(held, fcntl.LOCK_EX)
-        waiting = subprocess.Popen(["sh", str(script), *arguments], stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, text=True)
-        try:
-            assert "waits for the apt archive" in read_line(waiting.stderr, "wait notice")
-            assert waiting.poll() is None
-        finally:
-            fcntl.flock(held, fcntl.LOCK_UN)
-        out, _ = waiting.communicate(timeout=WAIT_BOUND)
-    assert out == runs
+@pytest.mark.parametrize("path, suite", [("/debian", "bookworm"), ("/debian/", "bookworm"),
+                                         ("/elsewhere", "bookworm")],
+                         ids=["its index", "a trailing slash", "an answer without the suite"])
+def test_an_archive_that_answers_is_within_reach(archive, path, suite):
+    # A mirror that answers without the suite is reachable: mmdebstrap's failure says the rest.
+    sources = ["deb %s%s %s main" % (archive, path, suite)]
+    assert fresh_root.archive_out_of_reach(sources, timeout=10) is None
 
 
-@pytest.mark.parametrize("arguments", [["update"], ["-o", "DPkg::Lock::Timeout=600", "update",
-                                                    "-qq"]])
-def test_apt_update_in_a_root_takes_no_turn(wrapper, arguments):
-    script, lock = wrapper
-    with open(lock, "a+") as held:
-        fcntl.flock(held, fcntl.LOCK_EX)
-        done = subprocess.run(["sh", str(script), *arguments], capture_output=True, text=True,
-                              timeout=WAIT_BOUND)
-    assert (done.stdout, done.stderr) == ("held:%s\n" % " ".join(arguments), "")
+def test_an_archive_that_does_not_answer_is_out_of_reach():
+    address = "http://127.0.0.1:%d/debian" % closed_port()
+    reason = fresh_root.archive_out_of_reach(["deb %s bookworm main" % address], timeout=10)
+    assert reason and reason.startswith(
+        "the package archive %s/dists/bookworm/InRelease cannot be reached: " % address), reason
+
+
+def test_out_of_reach_the_test_skips_with_the_reason(monkeypatch, capsys):
+    address = "http://127.0.0.1:%d/debian" % closed_port()
+    monkeypatch.setattr(fresh_root, "host_sources", lambda: ["deb %s bookworm main" % address])
+    with pytest.raises(SystemExit) as stopped:
+        fresh_root.check_archive_reachable()
+    assert stopped.value.code == fresh_root.SKIPPED
+    assert "fresh: skipped: the package archive %s" % address in capsys.readouterr().out

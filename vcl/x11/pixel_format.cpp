@@ -1,5 +1,6 @@
 #include "vcl/x11/pixel_format.h"
 
+#include <algorithm>
 #include <bit>
 #include <stdexcept>
 #include <utility>
@@ -56,20 +57,30 @@ int ColorCube::CellOf(Pixel32 pixel) const {
   return (r * levels_ + g) * levels_ + b;
 }
 
-unsigned long NearestGivenPixel(Pixel32 wanted, std::span<const GivenColor> given) {
-  auto distance = [wanted](Pixel32 other) {
-    std::uint32_t sum = 0;
-    for (int shift : {16, 8, 0}) {
-      const int d =
-          static_cast<int>((wanted >> shift) & 0xFFu) - static_cast<int>((other >> shift) & 0xFFu);
-      sum += static_cast<std::uint32_t>(d * d);
-    }
-    return sum;
-  };
+std::uint32_t ColorDistance(Pixel32 a, Pixel32 b) {
+  std::uint32_t sum = 0;
+  for (int shift : {16, 8, 0}) {
+    const int d = static_cast<int>((a >> shift) & 0xFFu) - static_cast<int>((b >> shift) & 0xFFu);
+    sum += static_cast<std::uint32_t>(d * d);
+  }
+  return sum;
+}
+
+const GivenColor& NearestGivenColor(Pixel32 wanted, std::span<const GivenColor> given) {
   const GivenColor* nearest = &given.front();
   for (const GivenColor& color : given)
-    if (distance(color.shows) < distance(nearest->shows)) nearest = &color;
-  return nearest->pixel;
+    if (ColorDistance(wanted, color.shows) < ColorDistance(wanted, nearest->shows))
+      nearest = &color;
+  return *nearest;
+}
+
+std::vector<std::size_t> NearestFirst(Pixel32 wanted, std::span<const GivenColor> colors) {
+  std::vector<std::size_t> order(colors.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return ColorDistance(wanted, colors[a].shows) < ColorDistance(wanted, colors[b].shows);
+  });
+  return order;
 }
 
 bool IsNearerWhite(Pixel32 pixel) {

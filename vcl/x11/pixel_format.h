@@ -58,9 +58,18 @@ struct GivenColor {
   Pixel32 shows = 0;
 };
 
-// The pixel of the colour in `given` nearest to `wanted` by squared RGB distance, the first of
-// equally near ones; `given` is not empty.
-unsigned long NearestGivenPixel(Pixel32 wanted, std::span<const GivenColor> given);
+// The squared RGB distance between two colours.
+std::uint32_t ColorDistance(Pixel32 a, Pixel32 b);
+
+// The colour in `given` nearest to `wanted` by squared RGB distance, the first of equally near
+// ones; `given` is not empty.
+const GivenColor& NearestGivenColor(Pixel32 wanted, std::span<const GivenColor> given);
+inline unsigned long NearestGivenPixel(Pixel32 wanted, std::span<const GivenColor> given) {
+  return NearestGivenColor(wanted, given).pixel;
+}
+
+// The indices of `colors`, nearest to `wanted` first (equally near ones in their order).
+std::vector<std::size_t> NearestFirst(Pixel32 wanted, std::span<const GivenColor> colors);
 
 // Black or white for a one-bit display: whichever is nearer to the pixel's luminance.
 bool IsNearerWhite(Pixel32 pixel);

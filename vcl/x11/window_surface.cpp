@@ -15,6 +15,12 @@ namespace {
 constexpr int kBitsPerPixel32 = 32;
 constexpr int kChannelScale = 257;  // 8-bit channel to X's 16-bit one
 
+// The colour a colour map's cell shows, at 8 bits a channel.
+Pixel32 ShownColor(const XColor& color) {
+  return (static_cast<Pixel32>(color.red >> 8) << 16) |
+         (static_cast<Pixel32>(color.green >> 8) << 8) | static_cast<Pixel32>(color.blue >> 8);
+}
+
 // Whether an image's pixels are laid out in the host's byte order.
 bool InHostOrder(const XImage& image) {
   return image.byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
@@ -28,6 +34,7 @@ WindowSurface::WindowSurface(Display* display, const XVisualInfo& visual, Colorm
       visual_(visual.visual),
       depth_(visual.depth),
       colormap_(colormap),
+      map_size_(visual.colormap_size),
       form_color_(form_color) {
   const bool direct = visual.c_class == TrueColor || visual.c_class == DirectColor;
   if (direct && depth_ > kPaletteDisplayMaxBits) {
@@ -79,17 +86,52 @@ void WindowSurface::AllocateCube() {
         if (XAllocColor(display_, colormap_, &wanted)) {
           cube_allocated_.push_back(wanted.pixel);
           // What the display really shows for it, which may be near the asked colour only.
-          given.push_back({wanted.pixel, (static_cast<Pixel32>(wanted.red >> 8) << 16) |
-                                             (static_cast<Pixel32>(wanted.green >> 8) << 8) |
-                                             static_cast<Pixel32>(wanted.blue >> 8)});
+          given.push_back({wanted.pixel, ShownColor(wanted)});
           cells.push_back(wanted.pixel);
         } else {
           refused.emplace_back(cells.size(), cell);
           cells.push_back(0);
         }
       }
+  if (!refused.empty()) ShareMapColors(refused, given);
   for (auto [index, cell] : refused) cells[index] = NearestGivenPixel(cell, given);
   cube_ = ColorCube(levels, std::move(cells));
+}
+
+// The cells other programs hold read-only are as good as the program's own: for each refused
+// cell, the map's colours nearer to it than any given one are asked for by their exact colour,
+// nearest first, which the server grants by sharing a read-only cell that shows it (a read-write
+// cell is its owner's to change, and is refused). Each colour of the map is asked for once.
+void WindowSurface::ShareMapColors(std::span<const std::pair<std::size_t, Pixel32>> refused,
+                                   std::vector<GivenColor>& given) {
+  std::vector<XColor> map(static_cast<std::size_t>(std::max(map_size_, 0)));
+  for (std::size_t k = 0; k < map.size(); ++k) map[k].pixel = k;
+  XQueryColors(display_, colormap_, map.data(), static_cast<int>(map.size()));
+  std::vector<GivenColor> shown;
+  shown.reserve(map.size());
+  for (const XColor& cell : map) shown.push_back({cell.pixel, ShownColor(cell)});
+  std::vector<bool> asked(map.size(), false);
+  for (const auto& cell : refused) {
+    const Pixel32 wanted = cell.second;
+    const std::uint32_t best = ColorDistance(wanted, NearestGivenColor(wanted, given).shows);
+    for (std::size_t k : NearestFirst(wanted, shown)) {
+      if (ColorDistance(wanted, shown[k].shows) >= best) break;
+      if (asked[k]) continue;
+      asked[k] = true;
+      XColor exact = map[k];
+      exact.flags = DoRed | DoGreen | DoBlue;
+      if (!XAllocColor(display_, colormap_, &exact)) continue;
+      if (std::find(cube_allocated_.begin(), cube_allocated_.end(), exact.pixel) !=
+          cube_allocated_.end()) {
+        // A cell this program holds already: one reference is enough.
+        XFreeColors(display_, colormap_, &exact.pixel, 1, 0);
+        continue;
+      }
+      cube_allocated_.push_back(exact.pixel);
+      given.push_back({exact.pixel, ShownColor(exact)});
+      break;
+    }
+  }
 }
 
 unsigned long WindowSurface::DisplayPixel(Pixel32 pixel) const {

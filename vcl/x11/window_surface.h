@@ -15,6 +15,8 @@
 
 #include <array>
 #include <memory>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "vcl/surface.h"
@@ -54,6 +56,8 @@ class WindowSurface : public Surface {
 
   unsigned long DisplayPixel(Pixel32 pixel) const;
   void AllocateCube();
+  void ShareMapColors(std::span<const std::pair<std::size_t, Pixel32>> refused,
+                      std::vector<GivenColor>& given);
   void CreateImages(int width, int height);
   void ConvertInto(const DisplayImage& image, const PixelBlock& block) const;
 
@@ -61,6 +65,7 @@ class WindowSurface : public Surface {
   Visual* visual_;
   int depth_;
   Colormap colormap_;
+  int map_size_;
   TColor form_color_;
   Model model_;
   DirectPixelFormat direct_;

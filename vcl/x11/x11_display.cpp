@@ -20,11 +20,18 @@ constexpr int kExitDisplayLost = 1;
 constexpr int kExitNoDisplay = 1;
 constexpr double kMillimetresPerInch = 25.4;
 constexpr std::string_view kXftDpi = "Xft.dpi:";
-// The densities an Xft.dpi setting is believed within: a quarter to ten times the designed 96.
-// Outside them the button shrinks to a pixel or outgrows any screen, and the rounding may
-// overflow: the setting is taken for a mistake.
-constexpr double kLeastXftDpi = 24;
-constexpr double kMostXftDpi = 960;
+// The densities believed, whether an Xft.dpi setting or the screen's size gives them: a quarter
+// to ten times the designed 96. Outside them the button shrinks to a pixel or outgrows any
+// screen, and the rounding may overflow: the value is taken for a mistake, as none.
+constexpr double kLeastDensity = 24;
+constexpr double kMostDensity = 960;
+
+// The density rounded, when it is within the believed ones (NaN fails both comparisons; an
+// infinity, the second).
+std::optional<int> BelievedDensity(double dpi) {
+  if (!(dpi >= kLeastDensity && dpi <= kMostDensity)) return std::nullopt;
+  return static_cast<int>(std::lround(dpi));
+}
 
 std::string_view WithoutBlanks(std::string_view text) {
   constexpr std::string_view kBlanks = " \t";
@@ -97,23 +104,23 @@ std::optional<int> XftDpiFromResources(std::string_view resources) {
     double value = 0;
     const char* const end_of_value = line.data() + line.size();
     const auto [rest, error] = std::from_chars(line.data(), end_of_value, value);
-    // NaN fails both comparisons; an infinity, the second.
-    if (error != std::errc() || rest != end_of_value ||
-        !(value >= kLeastXftDpi && value <= kMostXftDpi))
-      return std::nullopt;
-    return static_cast<int>(std::lround(value));
+    if (error != std::errc() || rest != end_of_value) return std::nullopt;
+    return BelievedDensity(value);
   }
   return std::nullopt;
+}
+
+std::optional<int> DensityFromScreenSize(int pixels, int millimetres) {
+  if (pixels <= 0 || millimetres <= 0) return std::nullopt;
+  return BelievedDensity(pixels * kMillimetresPerInch / millimetres);
 }
 
 int DisplayPixelsPerInch(Display* display) {
   if (const char* resources = XResourceManagerString(display))
     if (auto dpi = XftDpiFromResources(resources)) return *dpi;
   const int screen = DefaultScreen(display);
-  const int millimetres = DisplayHeightMM(display, screen);
-  if (millimetres <= 0) return kDesignPixelsPerInch;
-  return static_cast<int>(
-      std::lround(DisplayHeight(display, screen) * kMillimetresPerInch / millimetres));
+  return DensityFromScreenSize(DisplayHeight(display, screen), DisplayHeightMM(display, screen))
+      .value_or(kDesignPixelsPerInch);
 }
 
 }  // namespace x11

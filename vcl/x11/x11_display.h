@@ -19,10 +19,13 @@ Display* OpenDisplayOrExit();
 void ExitWhenDisplayIsLost();
 
 // The screen's density: the desktop's Xft.dpi setting when there is one, else what the screen's
-// size in millimetres gives.
+// size in millimetres gives, else the designed 96.
 int DisplayPixelsPerInch(Display* display);
 // The Xft.dpi value of an X resource string, rounded, when it has a usable one: a number between
 // 24 and 960 with nothing after it but blanks. Any other value counts as none.
 std::optional<int> XftDpiFromResources(std::string_view resources);
+// The density `pixels` over `millimetres` of the screen give, rounded, when it is between 24 and
+// 960 like a usable Xft.dpi; none for any other, and for a size that is not positive.
+std::optional<int> DensityFromScreenSize(int pixels, int millimetres);
 
 }  // namespace x11

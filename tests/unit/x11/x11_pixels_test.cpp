@@ -81,6 +81,16 @@ TEST(GivenColors, ARefusedCellTakesTheNearestColourGiven) {
   EXPECT_EQ(x11::NearestGivenPixel(0x202020, twins), 4u);
 }
 
+// The order in which a full map's colours are asked for: nearest first, equally near ones as
+// the map holds them.
+TEST(GivenColors, AMapsColoursAreTriedNearestFirst) {
+  const x11::GivenColor map[] = {{0, 0x000000}, {1, 0xFFFFFF}, {2, 0xFF5500},
+                                 {3, 0xFFAA00}, {4, 0xFF9900}, {5, 0xFF9900}};
+  const std::vector<std::size_t> order = x11::NearestFirst(0xFF9900, map);
+  EXPECT_EQ(order, (std::vector<std::size_t>{4, 5, 3, 2, 1, 0}));
+  EXPECT_TRUE(x11::NearestFirst(0xFF9900, {}).empty());
+}
+
 TEST(Monochrome, NearerWhiteByLuminance) {
   EXPECT_TRUE(x11::IsNearerWhite(0xFFFFFF));
   EXPECT_FALSE(x11::IsNearerWhite(0x000000));
@@ -125,6 +135,33 @@ TEST(XftDpi, ReadFromTheResourceString) {
   };
   for (auto [resources, dpi] : cases)
     EXPECT_EQ(x11::XftDpiFromResources(resources), dpi) << resources;
+}
+
+// The screen's height in pixels and in millimetres give a density within the same bounds as an
+// Xft.dpi setting, or none.
+TEST(ScreenDensity, WithinTheBoundsOfASettingOrNone) {
+  struct Case {
+    int pixels, millimetres;
+    std::optional<int> dpi;
+  };
+  const Case cases[] = {
+      {768, 203, 96},              // 96.09
+      {768, 134, 146},             // 145.6 rounds up
+      {1080, 1143, 24},            // 24.0 exactly: the bounds themselves
+      {9600, 254, 960},            // 960.0 exactly
+      {768, 813, std::nullopt},    // 23.99
+      {9601, 254, std::nullopt},   // 960.1
+      {768, 1, std::nullopt},      // 19,507
+      {768, 19507, std::nullopt},  // 1.0
+      {1, 2'000'000'000, std::nullopt},
+      {2'000'000'000, 1, std::nullopt},  // no overflow on the way
+      {768, 0, std::nullopt},            // a screen of no size says nothing
+      {768, -203, std::nullopt},
+      {0, 203, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(x11::DensityFromScreenSize(c.pixels, c.millimetres), c.dpi)
+        << c.pixels << " pixels over " << c.millimetres << " mm";
 }
 
 }  // namespace
