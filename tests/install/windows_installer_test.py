@@ -135,12 +135,10 @@ class Machine:
             for link in (scope.start_menu_link, scope.desktop_link):
                 if os.path.lexists(self.unix(link)):
                     os.remove(self.unix(link))
-        keys = [scope.key for scope in SCOPES if written_entry(self, scope)]
-        if keys:
-            line = " & ".join('reg delete "%s" /f' % key for key in keys)
-            code, _, err = self.session.run(["wine", "cmd", "/c", line])
-            self.session.wait_server()
-            assert code == 0, "the entries stay: %s" % err
+        for scope in SCOPES:
+            if written_entry(self, scope):
+                code, err = self.run("reg", "delete", scope.key, "/f")
+                assert code == 0, "%s stays: %s" % (scope.key, err)
 
     def in_place(self, line, timeout=SHORT_TIMEOUT):
         """The exit code of a Windows command line given as it stands, as a shortcut or a
