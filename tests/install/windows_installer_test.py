@@ -125,7 +125,10 @@ class Machine:
     def reset(self):
         """No Quenla of either scope, nor any folder a test made: the state every test starts
         from. The prefix's user folders and registry otherwise stay as the last test left them,
-        which the uninstalls leave as they found them."""
+        which the uninstalls leave as they found them. Whatever a failed test left running
+        ends first."""
+        subprocess.run(["wineserver", "-k"], env=self.session.env, check=False,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=SHORT_TIMEOUT)
         self.session.wait_server()
         root = os.path.join(self.prefix, "drive_c")
         for folder in [s.folder for s in SCOPES] + [OTHER_DIR] + [
@@ -435,6 +438,9 @@ def test_the_installer_packs_and_shows_our_pictures(clean):
         wait_for(shown(wizard), "the wizard picture on the welcome page")
         machine.session.probe("click", installer.caption, IDNEXT)
         wait_for(shown(header), "the header picture on the licence page")
+        # Back on the welcome page, closed as a user closes it there.
+        machine.session.probe("click", installer.caption, IDBACK)
+        wait_for(shown(wizard), "the welcome page again")
         machine.session.probe("close", installer.caption)
         assert installer.exit_code() != DONE
     finally:
@@ -474,7 +480,7 @@ def test_the_finish_page_runs_quenla_from_its_folder_with_the_bundled_pictures(c
 
 
 # Buttons of the installer's pages and of a message box.
-IDNEXT, IDOK, IDCANCEL, IDRETRY, IDYES, IDNO = 1, 1, 2, 4, 6, 7
+IDNEXT, IDOK, IDCANCEL, IDBACK, IDRETRY, IDYES, IDNO = 1, 1, 2, 3, 4, 6, 7
 CLICK_SECONDS = 2
 SW_SHOWNORMAL = 1
 # The uninstaller's caption, by the user's language.
@@ -582,18 +588,20 @@ def install_state(machine, folder=INSTALL_DIR, scope=EVERYONE):
 class Installer:
     """The installer shown in a language, taken through its pages by their buttons."""
 
-    def __init__(self, machine, language):
+    def __init__(self, machine, language, scope=EVERYONE):
         self.session = machine.session
         self.caption = dict(CAPTIONS)[language]
         env = dict(machine.session.env, LANG=language, LC_ALL=language)
-        self.process = subprocess.Popen(["wine", machine.setup], env=env, cwd=machine.scratch,
+        # The scope given: the page that asks it, which a click would wait on (its dialog runs
+        # its own loop), is left out.
+        self.process = subprocess.Popen(["wine", machine.setup, scope.switch], env=env,
+                                        cwd=machine.scratch,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
 
     def install(self):
-        """Welcome, licence, scope (an administrator's, as Wine's user is), components,
-        folder: Install."""
-        for _ in range(5):
+        """Welcome, licence, components, folder: Install."""
+        for _ in range(4):
             self.session.probe("click", self.caption, IDNEXT)
 
     def finish(self):
