@@ -507,18 +507,12 @@ constexpr Streak kHeaderStreaks[] = {
 
 const InstallerScene& InstallerSceneOf(InstallerPicture which) {
   // The MUI sizes: the welcome and finish pages' picture, the inner pages' header.
-  static const InstallerScene kWizard{kInstallerWizardWidth,
-                                      kInstallerWizardHeight,
-                                      InstallerSky(130, 20, 200, 4),
-                                      kWizardStreaks,
-                                      Placed(kIconLeaf, 40, 166, 118),
-                                      Placed(kFallingLeaf, 26, 214, 112)};
-  static const InstallerScene kHeader{kInstallerHeaderWidth,
-                                      kInstallerHeaderHeight,
-                                      InstallerSky(140, 4, 90, 2),
-                                      kHeaderStreaks,
-                                      Placed(kIconLeaf, 96, 48, 44),
-                                      Placed(kFallingLeaf, 60, 10, 36)};
+  static const InstallerScene kWizard{
+      kInstallerWizardWidth, kInstallerWizardHeight,          InstallerSky(130, 20, 200, 4),
+      kWizardStreaks,        Placed(kIconLeaf, 40, 166, 118), Placed(kFallingLeaf, 26, 214, 112)};
+  static const InstallerScene kHeader{
+      kInstallerHeaderWidth, kInstallerHeaderHeight,        InstallerSky(140, 4, 90, 2),
+      kHeaderStreaks,        Placed(kIconLeaf, 96, 48, 44), Placed(kFallingLeaf, 60, 10, 36)};
   return which == InstallerPicture::kWizard ? kWizard : kHeader;
 }
 

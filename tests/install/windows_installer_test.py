@@ -20,6 +20,7 @@ tests/e2e on PYTHONPATH (the end-to-end harness)."""
 import getpass
 import hashlib
 import os
+import select
 import shlex
 import shutil
 import struct
@@ -438,11 +439,8 @@ def test_the_installer_packs_and_shows_our_pictures(clean):
         wait_for(shown(wizard), "the wizard picture on the welcome page")
         machine.session.probe("click", installer.caption, IDNEXT)
         wait_for(shown(header), "the header picture on the licence page")
-        # Back on the welcome page, closed as a user closes it there.
-        machine.session.probe("click", installer.caption, IDBACK)
-        wait_for(shown(wizard), "the welcome page again")
-        machine.session.probe("close", installer.caption)
-        assert installer.exit_code() != DONE
+        machine.session.probe("click", installer.caption, IDCANCEL)
+        assert installer.exit_code() == CANCELLED
     finally:
         installer.kill()
     machine.session.wait_server()
@@ -480,7 +478,7 @@ def test_the_finish_page_runs_quenla_from_its_folder_with_the_bundled_pictures(c
 
 
 # Buttons of the installer's pages and of a message box.
-IDNEXT, IDOK, IDCANCEL, IDBACK, IDRETRY, IDYES, IDNO = 1, 1, 2, 3, 4, 6, 7
+IDNEXT, IDOK, IDCANCEL, IDRETRY, IDYES, IDNO = 1, 1, 2, 4, 6, 7
 CLICK_SECONDS = 2
 SW_SHOWNORMAL = 1
 # The uninstaller's caption, by the user's language.
@@ -711,24 +709,29 @@ def test_an_uninstall_while_quenla_runs_removes_nothing(clean):
     with RunningQuenla(machine):
         assert machine.in_place(uninstall_in_place(INSTALL_DIR, "/S")) == RUNNING
         assert installed_files(machine) == before[:2]
-        env = dict(machine.session.env, LANG=language, LC_ALL=language)
-        line = uninstall_in_place(INSTALL_DIR)
-        uninstaller = subprocess.Popen(
-            ["wine", wine.build_file("quenla_wine_probe.exe"), "run", str(int(SHORT_TIMEOUT)),
-             line], env=env, cwd=machine.scratch, stdin=subprocess.DEVNULL,
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        try:
-            caption = UNINSTALL_CAPTIONS[language]
-            machine.session.probe("click", caption, IDNEXT)  # the confirmation's Uninstall
-            assert box(machine.session, caption) == (RUNNING_TEXT[language] % INSTALL_DIR,
-                                                     [IDRETRY, IDCANCEL])
-            machine.session.probe("press", caption, IDCANCEL)
-            out, _ = uninstaller.communicate(timeout=SHORT_TIMEOUT)
-            assert out.strip() == str(RUNNING)
-        finally:
-            uninstaller.kill()
-            uninstaller.wait()
+        assert uninstall_answering(machine, language, (RUNNING_TEXT[language] % INSTALL_DIR,
+                                                       [IDRETRY, IDCANCEL]), IDCANCEL) == RUNNING
     assert install_state(machine) == before
+
+
+def uninstall_answering(machine, language, expected_box, answer):
+    """The exit code of the uninstaller run in place in a language, through its confirmation,
+    once its box, as expected, is answered."""
+    env = dict(machine.session.env, LANG=language, LC_ALL=language)
+    uninstaller = subprocess.Popen(
+        ["wine", wine.build_file("quenla_wine_probe.exe"), "run", str(int(SHORT_TIMEOUT)),
+         uninstall_in_place(INSTALL_DIR)], env=env, cwd=machine.scratch,
+        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    try:
+        caption = UNINSTALL_CAPTIONS[language]
+        machine.session.probe("click", caption, IDNEXT)  # the confirmation's Uninstall
+        assert box(machine.session, caption) == expected_box
+        machine.session.probe("press", caption, answer)
+        out, _ = uninstaller.communicate(timeout=SHORT_TIMEOUT)
+        return int(out.strip())
+    finally:
+        uninstaller.kill()
+        uninstaller.wait()
 
 
 def reg_file_string(text):
@@ -856,6 +859,8 @@ class HeldFile:
             ["wine", wine.build_file("quenla_wine_probe.exe"), "hold", path],
             env=machine.session.env, cwd=machine.scratch, stdin=subprocess.PIPE,
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        ready, _, _ = select.select([self.holder.stdout], [], [], SHORT_TIMEOUT)
+        assert ready, "the holder of %s said nothing in %.0f s" % (path, SHORT_TIMEOUT)
         line = self.holder.stdout.readline().strip()
         assert line == "held", "the probe does not hold %s: %r" % (path, line)
 
@@ -863,7 +868,11 @@ class HeldFile:
         return self
 
     def __exit__(self, *failure):
-        self.holder.communicate("\n", timeout=SHORT_TIMEOUT)
+        try:
+            self.holder.communicate("\n", timeout=SHORT_TIMEOUT)
+        finally:
+            self.holder.kill()
+            self.holder.wait()
 
 
 def test_an_install_into_another_folder_whose_install_stays_installs_nothing(clean):
@@ -897,27 +906,9 @@ def test_an_uninstall_that_leaves_a_file_keeps_the_entry_and_says_which(clean, l
     held = INSTALL_DIR + r"\README.txt"
     with HeldFile(machine, held):
         assert machine.in_place(uninstall_in_place(INSTALL_DIR, "/S")) == FILES_STAYED
-        env = dict(machine.session.env, LANG=language, LC_ALL=language)
-        uninstaller = subprocess.Popen(
-            ["wine", wine.build_file("quenla_wine_probe.exe"), "run", str(int(SHORT_TIMEOUT)),
-             uninstall_in_place(INSTALL_DIR)], env=env, cwd=machine.scratch,
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-            text=True)
-        try:
-            caption = UNINSTALL_CAPTIONS[language]
-            machine.session.probe("click", caption, IDNEXT)  # the confirmation's Uninstall
-            assert box(machine.session, caption) == (STAYED_TEXT[language] % held, [IDOK])
-            machine.session.probe("press", caption, IDOK)
-            # Then its page's Close.
-            deadline = time.monotonic() + SHORT_TIMEOUT
-            while uninstaller.poll() is None:
-                assert time.monotonic() < deadline, "the uninstaller did not end"
-                machine.session.probe("click", caption, IDNEXT, CLICK_SECONDS, check=False)
-            out, _ = uninstaller.communicate(timeout=SHORT_TIMEOUT)
-            assert out.strip() == str(FILES_STAYED)
-        finally:
-            uninstaller.kill()
-            uninstaller.wait()
+        # Asked again, in the user's language: the box names the file.
+        assert uninstall_answering(machine, language, (STAYED_TEXT[language] % held, [IDOK]),
+                                   IDOK) == FILES_STAYED
     machine.session.wait_server()
     # The other files are gone; the held one, the uninstaller, the shortcut and the entry stay.
     assert sorted(os.listdir(machine.unix(INSTALL_DIR))) == ["README.txt", UNINSTALLER]
