@@ -135,6 +135,12 @@ class Machine:
         for folder in [s.folder for s in SCOPES] + [OTHER_DIR] + [
                 "C:\\" + name for name in os.listdir(root) if name.startswith("elsewhere")]:
             shutil.rmtree(self.unix(folder), ignore_errors=True)
+        # The user's programs folder, which the per-user install makes and its uninstall takes
+        # away when empty.
+        try:
+            os.rmdir(os.path.dirname(self.unix(ME.folder)))
+        except OSError:
+            pass
         for scope in SCOPES:
             for link in (scope.start_menu_link, scope.desktop_link):
                 if os.path.lexists(self.unix(link)):
@@ -586,13 +592,13 @@ def install_state(machine, folder=INSTALL_DIR, scope=EVERYONE):
 class Installer:
     """The installer shown in a language, taken through its pages by their buttons."""
 
-    def __init__(self, machine, language, scope=EVERYONE):
+    def __init__(self, machine, language, scope=EVERYONE, *options):
         self.session = machine.session
         self.caption = dict(CAPTIONS)[language]
         env = dict(machine.session.env, LANG=language, LC_ALL=language)
         # The scope given: the page that asks it, which a click would wait on (its dialog runs
         # its own loop), is left out.
-        self.process = subprocess.Popen(["wine", machine.setup, scope.switch], env=env,
+        self.process = subprocess.Popen(["wine", machine.setup, scope.switch, *options], env=env,
                                         cwd=machine.scratch,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
@@ -950,7 +956,7 @@ def test_an_install_elsewhere_without_its_uninstaller_stays_and_never_blocks(cle
     stays = folder_files(machine, INSTALL_DIR)
     # Asked: No installs nothing; the box says where the other install is.
     language = "fr_FR.UTF-8"
-    installer = Installer(machine, language)
+    installer = Installer(machine, language, EVERYONE, "/D=" + OTHER_DIR)
     try:
         installer.install()
         text, buttons = box(machine.session, installer.caption)
@@ -976,8 +982,6 @@ def test_the_two_scopes_keep_their_own_install_and_entry(clean):
     both = {scope.switch: install_state(machine, scope.folder, scope) for scope in SCOPES}
     assert both[EVERYONE.switch][2]["InstallLocation"] == EVERYONE.folder
     assert both[ME.switch][2]["InstallLocation"] == ME.folder
-    # One scope's install into the other's folder would take its files: refused.
-    machine.install(ME.switch, "/D=" + EVERYONE.folder, expected=OTHER_SCOPE_FOLDER)
     # Each uninstall takes its own only.
     for gone, stays in ((ME, EVERYONE), (EVERYONE, ME)):
         machine.install(gone.switch)
@@ -987,6 +991,11 @@ def test_the_two_scopes_keep_their_own_install_and_entry(clean):
         assert install_state(machine, stays.folder, stays) == both[stays.switch]
         machine.install(gone.switch)
         both[gone.switch] = install_state(machine, gone.folder, gone)
+    # One scope's install into the other's folder would take its files: refused.
+    machine.install(EVERYONE.switch, "/D=" + OTHER_DIR)
+    machine.install(ME.switch, "/D=" + OTHER_DIR, expected=OTHER_SCOPE_FOLDER)
+    assert install_state(machine, ME.folder, ME) == both[ME.switch]
+    assert written_entry(machine)["InstallLocation"] == OTHER_DIR
 
 
 # Folders a copy of the uninstaller is run from, with the files of a user whose names are ours
