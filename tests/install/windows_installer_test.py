@@ -44,6 +44,7 @@ TEMPORARY = os.path.join("users", USER, "Temp")
 ENTRY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\org.quenla.Quenla"
 OTHER_DIR = r"C:\Quenla2"  # with no space: /D= and _?= end a command line unquoted
 AUTHORS = "the Quenla authors"  # as the licence spells them
+ENTRY_HEADER = "[%s]" % ENTRY.replace("\\", "\\\\").lower()  # as a registry file names it
 SCREEN = (1024, 768)  # the session's display (quenla_e2e.wine)
 
 # The installer's exit codes, one an outcome (the README lists them).
@@ -570,12 +571,11 @@ def written_entry(machine, scope=EVERYONE):
     file once the prefix's server has ended and written them there: no Windows program to start.
     Empty when there is no key."""
     machine.session.wait_server()
-    header = "[%s]" % ENTRY.replace("\\", "\\\\").lower()
     values, inside = {}, False
     with open(os.path.join(machine.prefix, scope.hive_file), encoding="utf-8") as f:
         for line in f:
             if line.startswith("["):
-                inside = line.lower().startswith(header)
+                inside = line.lower().startswith(ENTRY_HEADER)
             elif inside and line.startswith('"'):
                 name, _, value = line.rstrip("\n").partition('"=')
                 if value.startswith('"'):
