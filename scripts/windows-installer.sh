@@ -15,8 +15,13 @@ command -v makensis >/dev/null || { echo "windows-installer: makensis is missing
 [[ -f $build/quenla.nsi ]] || { echo "windows-installer: $build/quenla.nsi is missing" >&2; exit 1; }
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-windows_stage "$build" "$stage" windows-installer
+windows_stage "$build" "$stage/files" windows-installer
+# The pages' pictures as the drawing program drew them (assets/installer/), with the same time:
+# NSIS keeps it too.
+cp "$root"/assets/installer/{wizard,header}.bmp "$stage/"
+touch -r "$stage/files" "$stage"/{wizard,header}.bmp
 mkdir -p "$(dirname "$setup")"
 # -WX: a warning (a file or a string missing) fails the build.
-makensis -V2 -WX -INPUTCHARSET UTF8 -DSTAGE="$stage" -DOUTFILE="$setup" "$build/quenla.nsi"
+makensis -V2 -WX -INPUTCHARSET UTF8 -DSTAGE="$stage/files" -DPAGE_PICTURES="$stage" \
+  -DOUTFILE="$setup" "$build/quenla.nsi"
 echo "windows-installer: $setup"
