@@ -49,7 +49,7 @@ def release_url(given, file_name):
                       "fragment: %r" % given)
     url = base + "/" + file_name
     if len(url) > MAX_URL_LENGTH:
-        raise Failure("the download address is longer than %d characters: %s" % (
+        raise Failure("RELEASE_URL gives a download address longer than %d characters: %s" % (
             MAX_URL_LENGTH, url))
     return url, True
 
