@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Authenticode signatures for the Windows programs, by osslsigncode: the certificate SIGN_CERT
-# (PEM or DER, the chain after it) and its private key SIGN_KEY, both given or neither;
-# SIGN_TIMESTAMP_URL, if given, a time-stamping server, so that a signature outlives its
-# certificate. A signature differs at every run (it holds the time it was made): builds are
+# (PEM or DER, the chain after it) and its private key SIGN_KEY, both given or neither; an
+# encrypted key's password in the file SIGN_PASSWORD_FILE (never on a command line, where any user
+# of the machine would see it); SIGN_TIMESTAMP_URL, if given, a time-stamping server, so that a
+# signature outlives its certificate. A signature differs at every run (it holds the time it was made): builds are
 # compared unsigned.
 #
 # Sourced by scripts/windows-installer.sh and scripts/windows-dist.sh for its functions; run, it
@@ -22,7 +23,7 @@ windows_signing() {
     exit 1
   fi
   local file
-  for file in "$SIGN_CERT" "$SIGN_KEY"; do
+  for file in "$SIGN_CERT" "$SIGN_KEY" ${SIGN_PASSWORD_FILE:+"$SIGN_PASSWORD_FILE"}; do
     [[ -f $file && -r $file ]] || { echo "$who: cannot read $file" >&2; exit 1; }
   done
   command -v osslsigncode >/dev/null ||
@@ -34,12 +35,13 @@ windows_signing() {
 windows_sign() {
   local who=$1 file signed log
   shift
-  local timestamp=()
-  [[ -z ${SIGN_TIMESTAMP_URL:-} ]] || timestamp=(-ts "$SIGN_TIMESTAMP_URL")
+  local options=()
+  [[ -z ${SIGN_PASSWORD_FILE:-} ]] || options+=(-readpass "$SIGN_PASSWORD_FILE")
+  [[ -z ${SIGN_TIMESTAMP_URL:-} ]] || options+=(-ts "$SIGN_TIMESTAMP_URL")
   for file; do
     signed=$(mktemp -d)
     if ! log=$(osslsigncode sign -certs "$SIGN_CERT" -key "$SIGN_KEY" -h sha256 -n Quenla \
-      "${timestamp[@]}" -in "$file" -out "$signed/signed.exe" 2>&1); then
+      "${options[@]}" -in "$file" -out "$signed/signed.exe" 2>&1 </dev/null); then
       rm -rf "$signed"
       echo "$who: could not sign $file:" >&2
       echo "$log" >&2

@@ -10,8 +10,9 @@ is not a plain https:// address is refused and the last manifests stay.
 
 A build signed with a certificate made here: the installer, the program in it and its
 uninstaller, and the zip's program each carry a signature osslsigncode verifies against that
-certificate, over the very bytes of the unsigned build; signing asked for with half a pair or a
-wrong key fails and writes no installer.
+certificate, over the very bytes of the unsigned build; an encrypted key signs with its password
+file; signing asked for with half a pair, a wrong key or an encrypted key without its password
+fails at once and writes no installer.
 
 Environment: QUENLA_WIN32_BUILD (the cross build), QUENLA_SOURCE_DIR."""
 
@@ -81,8 +82,10 @@ def build_package(script, target, release_url=None, **signing):
     if release_url is not None:
         env["RELEASE_URL"] = release_url
     env.update(signing)
+    # A session of its own, with no terminal a key's password could be asked on.
     done = subprocess.run(["bash", os.path.join(SOURCE, "scripts", script), BUILD, target],
-                          env=env, capture_output=True, text=True, timeout=300)
+                          env=env, capture_output=True, text=True, timeout=300,
+                          stdin=subprocess.DEVNULL, start_new_session=True)
     return done.returncode, done.stderr
 
 
@@ -289,6 +292,7 @@ def test_a_zip_without_one_folder_gets_no_scoop_manifest(tmp_path, folders):
 # Signing, with a certificate of our own.
 
 SIGNER = "Quenla test signer"
+PASSWORD = "a leaf in the wind"
 
 
 @pytest.fixture(scope="module")
@@ -296,14 +300,20 @@ def certificate(tmp_path_factory):
     if not shutil.which("osslsigncode") or not shutil.which("openssl"):
         pytest.skip("osslsigncode or openssl is not installed")
     folder = tmp_path_factory.mktemp("certificate")
-    pairs = {}
-    for name in ("signer", "other"):
+    password = str(folder / "password")
+    with open(password, "w") as f:
+        f.write(PASSWORD + "\n")
+    pairs = {"password": password}
+    # The signer's, another's, and the signer's again with its key encrypted.
+    for name, subject, encrypted in (("signer", SIGNER, False), ("other", "Someone else", False),
+                                     ("locked", SIGNER, True)):
         key, cert = str(folder / (name + ".key")), str(folder / (name + ".pem"))
+        secrecy = ["-passout", "pass:" + PASSWORD] if encrypted else ["-noenc"]
         done = subprocess.run(
-            ["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
-             "-subj", "/CN=" + (SIGNER if name == "signer" else "Someone else"),
-             "-addext", "extendedKeyUsage=codeSigning", "-addext", "keyUsage=digitalSignature",
-             "-keyout", key, "-out", cert], capture_output=True, text=True, timeout=60)
+            ["openssl", "req", "-x509", "-newkey", "rsa:2048", "-days", "2", "-subj",
+             "/CN=" + subject, "-addext", "extendedKeyUsage=codeSigning", "-addext",
+             "keyUsage=digitalSignature", "-keyout", key, "-out", cert] + secrecy,
+            capture_output=True, text=True, timeout=60)
         assert done.returncode == 0, done.stderr
         pairs[name] = (cert, key)
     return pairs
@@ -359,13 +369,26 @@ def test_a_signed_build_signs_the_installer_its_program_and_its_uninstaller(
     check_signed(os.path.join(unpacked + "-zip", program), cert, os.path.join(BUILD, "quenla.exe"))
 
 
+def test_an_encrypted_key_signs_with_its_password_file(tmp_path, certificate):
+    cert, key = certificate["locked"]
+    archive = str(tmp_path / "quenla.zip")
+    built("windows-dist.sh", archive, SIGN_CERT=cert, SIGN_KEY=key,
+          SIGN_PASSWORD_FILE=certificate["password"])
+    with zipfile.ZipFile(archive) as z:
+        program = next(n for n in z.namelist() if n.endswith("/quenla.exe"))
+        z.extract(program, str(tmp_path))
+    check_signed(os.path.join(str(tmp_path), program), cert, os.path.join(BUILD, "quenla.exe"))
+
+
 def test_signing_asked_for_wrongly_writes_no_installer(tmp_path, certificate):
     cert, key = certificate["signer"]
     other_cert, _ = certificate["other"]
     cases = [({"SIGN_CERT": cert}, "SIGN_KEY"),
              ({"SIGN_KEY": key}, "SIGN_CERT"),
              ({"SIGN_CERT": str(tmp_path / "missing.pem"), "SIGN_KEY": key}, "missing.pem"),
-             ({"SIGN_CERT": other_cert, "SIGN_KEY": key}, "could not sign")]
+             ({"SIGN_CERT": other_cert, "SIGN_KEY": key}, "could not sign"),
+             # Without its password: refused at once, never waiting for one.
+             (dict(zip(("SIGN_CERT", "SIGN_KEY"), certificate["locked"])), "could not sign")]
     for number, (signing, said) in enumerate(cases):
         folder = tmp_path / str(number)
         setup = str(folder / "quenla-setup.exe")
