@@ -1,4 +1,5 @@
-// Draws the two bundled pictures and the icon files into a folder: quenla_draw_leaves OUTDIR
+// Draws the two bundled pictures, the icon files and the Windows installer's pictures into a
+// folder: quenla_draw_leaves OUTDIR
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -41,9 +42,15 @@ int main(int argc, char** argv) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   std::filesystem::create_directories(folder / "icons", error);
+  std::filesystem::create_directories(folder / "installer", error);
   for (leaf_art::LeafPicture which : leaf_art::kAllPictures) {
     const std::filesystem::path path = folder / std::string(leaf_art::FileName(which));
     if (!Write(path, leaf_art::EncodeBmp24(leaf_art::DrawLeafPicture(which)))) return EXIT_FAILURE;
+  }
+  for (leaf_art::InstallerPicture which : leaf_art::kAllInstallerPictures) {
+    const std::filesystem::path path = folder / std::string(leaf_art::FileName(which));
+    if (!Write(path, leaf_art::EncodeBmp24(leaf_art::DrawInstallerPicture(which))))
+      return EXIT_FAILURE;
   }
   std::vector<leaf_art::Icon> windows_icons;
   for (int size : leaf_art::kDesktopIconSizes) {

@@ -271,8 +271,8 @@ LeafPoint Locate(const Leaf& leaf, i64 x, i64 y) {
 
 // ---- painting ---------------------------------------------------------------------------------
 
-Rgb SkyAt(const Sky& sky, i64 x, i64 y) {
-  const i64 height = kPictureHeight * kSub;
+Rgb SkyAt(const Sky& sky, i64 x, i64 y, int picture_height = kPictureHeight) {
+  const i64 height = picture_height * kSub;
   Rgb c = Mix(sky.top, sky.bottom, y * kOpaque / height);
   const i64 gx = x - sky.glow_x * kSub;
   const i64 gy = y - sky.glow_y * kSub;
@@ -358,12 +358,10 @@ Rgb StemAt(const Leaf& leaf, const LeafPoint& p) {
   return c;
 }
 
-Rgb SampleAt(const Scene& scene, i64 x, i64 y) {
+// The leaf's shadow over the sky colour c: the same leaf a little to the side, soft towards its
+// edge.
+Rgb ShadowOver(Rgb c, const Scene& scene, i64 x, i64 y) {
   const Sky& sky = scene.sky;
-  Rgb c = SkyAt(sky, x, y);
-  c = StreaksOver(c, scene.streaks, x, y);
-
-  // The shadow: the same leaf a little to the side, soft towards its edge.
   const LeafPoint shade = Locate(scene.leaf, x - sky.shadow_dx * kSub, y - sky.shadow_dy * kSub);
   if (shade.in_blade || shade.in_stem) {
     i64 depth = kOne;
@@ -371,6 +369,13 @@ Rgb SampleAt(const Scene& scene, i64 x, i64 y) {
       depth = Clamp((shade.half_width - std::abs(shade.across)) * kOne / (6 * kSub), 0, kOne);
     c = Mix(c, sky.shadow, 110 * depth / kOne);
   }
+  return c;
+}
+
+Rgb SampleAt(const Scene& scene, i64 x, i64 y) {
+  Rgb c = SkyAt(scene.sky, x, y);
+  c = StreaksOver(c, scene.streaks, x, y);
+  c = ShadowOver(c, scene, x, y);
 
   const LeafPoint p = Locate(scene.leaf, x, y);
   if (p.in_blade) return BladeAt(scene, p);
@@ -435,6 +440,103 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   Put16(out, v >> 16);
 }
 
+// The mean of kSamples samples spread evenly over the pixel (x, y), rounded.
+template <typename Sample>
+Rgb MeanOfSamples(int x, int y, const Sample& sample) {
+  constexpr i64 kStep = kSub / kSamplesPerAxis;
+  i64 r = 0, g = 0, b = 0;
+  for (i64 sy = 0; sy < kSamplesPerAxis; ++sy) {
+    for (i64 sx = 0; sx < kSamplesPerAxis; ++sx) {
+      const Rgb s = sample(x * kSub + sx * kStep + kStep / 2, y * kSub + sy * kStep + kStep / 2);
+      r += s.r;
+      g += s.g;
+      b += s.b;
+    }
+  }
+  return Rgb{static_cast<int>((r + kSamples / 2) / kSamples),
+             static_cast<int>((g + kSamples / 2) / kSamples),
+             static_cast<int>((b + kSamples / 2) / kSamples)};
+}
+
+// ---- the installer's pictures ----------------------------------------------------------------
+
+// A leaf of the bundled pictures moved to (base_x, base_y) and scaled to `length` pixels, its
+// direction kept.
+constexpr Leaf Placed(Leaf leaf, int base_x, int base_y, int length) {
+  auto scale = [&](int v) { return v * length / leaf.length; };
+  leaf.half_width = scale(leaf.half_width);
+  leaf.bend = scale(leaf.bend);
+  leaf.stem_length = scale(leaf.stem_length);
+  leaf.stem_bend = scale(leaf.stem_bend);
+  leaf.base_x = base_x;
+  leaf.base_y = base_y;
+  leaf.length = length;
+  return leaf;
+}
+
+// The installer's pages show both leaves in one sky: the rising one's sky at the top, the
+// falling one's at the foot, as the animation goes from one to the other.
+constexpr Sky InstallerSky(int glow_x, int glow_y, int glow_radius, int shadow_offset) {
+  Sky sky = kRisingSky;
+  sky.bottom = kFallingSky.bottom;
+  sky.glow_x = glow_x;
+  sky.glow_y = glow_y;
+  sky.glow_radius = glow_radius;
+  sky.shadow_dx = shadow_offset;
+  sky.shadow_dy = shadow_offset;
+  return sky;
+}
+
+struct InstallerScene {
+  int width, height;
+  Sky sky;
+  std::span<const Streak> streaks;
+  Leaf rising, falling;
+};
+
+constexpr Streak kWizardStreaks[] = {
+    {10, 150, 64, 5, 120, 400, 5, 100},
+    {20, 156, 196, 4, 110, 2200, 5, 90},
+    {12, 120, 296, 3, 100, 1300, 4, 70},
+};
+
+constexpr Streak kHeaderStreaks[] = {
+    {4, 96, 18, 2, 60, 900, 3, 90},
+    {10, 120, 44, 2, 70, 2600, 3, 80},
+};
+
+const InstallerScene& InstallerSceneOf(InstallerPicture which) {
+  // The MUI sizes: the welcome and finish pages' picture, the inner pages' header.
+  static const InstallerScene kWizard{kInstallerWizardWidth,
+                                      kInstallerWizardHeight,
+                                      InstallerSky(130, 20, 200, 4),
+                                      kWizardStreaks,
+                                      Placed(kIconLeaf, 40, 166, 118),
+                                      Placed(kFallingLeaf, 26, 214, 112)};
+  static const InstallerScene kHeader{kInstallerHeaderWidth,
+                                      kInstallerHeaderHeight,
+                                      InstallerSky(140, 4, 90, 2),
+                                      kHeaderStreaks,
+                                      Placed(kIconLeaf, 96, 48, 44),
+                                      Placed(kFallingLeaf, 60, 10, 36)};
+  return which == InstallerPicture::kWizard ? kWizard : kHeader;
+}
+
+Rgb InstallerSampleAt(const InstallerScene& scene, i64 x, i64 y) {
+  const Scene rising{scene.sky, {}, scene.rising, {}};
+  const Scene falling{scene.sky, {}, scene.falling, kFallingSpots};
+  Rgb c = SkyAt(scene.sky, x, y, scene.height);
+  c = StreaksOver(c, scene.streaks, x, y);
+  c = ShadowOver(ShadowOver(c, rising, x, y), falling, x, y);
+  // The rising leaf above the falling one where they meet.
+  for (const Scene* leaf : {&rising, &falling}) {
+    const LeafPoint p = Locate(leaf->leaf, x, y);
+    if (p.in_blade) return BladeAt(*leaf, p);
+    if (p.in_stem) return StemAt(leaf->leaf, p);
+  }
+  return c;
+}
+
 }  // namespace
 
 std::string_view FileName(LeafPicture which) {
@@ -446,25 +548,26 @@ Picture DrawLeafPicture(LeafPicture which) {
   const Scene& scene = SceneOf(which);
   Picture picture{kPictureWidth, kPictureHeight, {}};
   picture.pixels.reserve(static_cast<std::size_t>(kPictureWidth) * kPictureHeight);
-  constexpr i64 kStep = kSub / kSamplesPerAxis;
-  for (int y = 0; y < kPictureHeight; ++y) {
-    for (int x = 0; x < kPictureWidth; ++x) {
-      i64 r = 0, g = 0, b = 0;
-      for (i64 sy = 0; sy < kSamplesPerAxis; ++sy) {
-        for (i64 sx = 0; sx < kSamplesPerAxis; ++sx) {
-          const Rgb s =
-              SampleAt(scene, x * kSub + sx * kStep + kStep / 2, y * kSub + sy * kStep + kStep / 2);
-          r += s.r;
-          g += s.g;
-          b += s.b;
-        }
-      }
-      const Rgb mean{static_cast<int>((r + kSamples / 2) / kSamples),
-                     static_cast<int>((g + kSamples / 2) / kSamples),
-                     static_cast<int>((b + kSamples / 2) / kSamples)};
-      picture.pixels.push_back(WithBorder(scene.sky, mean, x, y));
-    }
-  }
+  for (int y = 0; y < kPictureHeight; ++y)
+    for (int x = 0; x < kPictureWidth; ++x)
+      picture.pixels.push_back(WithBorder(
+          scene.sky, MeanOfSamples(x, y, [&](i64 sx, i64 sy) { return SampleAt(scene, sx, sy); }),
+          x, y));
+  return picture;
+}
+
+std::string_view FileName(InstallerPicture which) {
+  return which == InstallerPicture::kWizard ? "installer/wizard.bmp" : "installer/header.bmp";
+}
+
+Picture DrawInstallerPicture(InstallerPicture which) {
+  const InstallerScene& scene = InstallerSceneOf(which);
+  Picture picture{scene.width, scene.height, {}};
+  picture.pixels.reserve(static_cast<std::size_t>(scene.width) * scene.height);
+  for (int y = 0; y < scene.height; ++y)
+    for (int x = 0; x < scene.width; ++x)
+      picture.pixels.push_back(
+          MeanOfSamples(x, y, [&](i64 sx, i64 sy) { return InstallerSampleAt(scene, sx, sy); }));
   return picture;
 }
 

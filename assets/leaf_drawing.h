@@ -41,6 +41,23 @@ Picture DrawLeafPicture(LeafPicture which);
 // A 24-bit, bottom-up BMP with a 40-byte info header.
 std::vector<std::uint8_t> EncodeBmp24(const Picture& picture);
 
+// ---- the installer's pictures ----------------------------------------------------------------
+
+// The Windows installer's welcome and finish pages' picture and its inner pages' header, at the
+// sizes its pages show them unscaled; both leaves in one sky.
+enum class InstallerPicture { kWizard, kHeader };
+inline constexpr InstallerPicture kAllInstallerPictures[] = {InstallerPicture::kWizard,
+                                                             InstallerPicture::kHeader};
+inline constexpr int kInstallerWizardWidth = 164;
+inline constexpr int kInstallerWizardHeight = 314;
+inline constexpr int kInstallerHeaderWidth = 150;
+inline constexpr int kInstallerHeaderHeight = 57;
+
+// Where the picture lands under the assets folder.
+std::string_view FileName(InstallerPicture which);
+
+Picture DrawInstallerPicture(InstallerPicture which);
+
 // ---- the application's icon ------------------------------------------------------------------
 
 // Straight (not premultiplied) alpha, each channel 0..255; alpha 0 is fully transparent.

@@ -26,18 +26,22 @@ fi
 stage=$(mktemp -d)
 made=$(mktemp -d)
 trap 'rm -rf "$stage" "$made"' EXIT
-windows_stage "$build" "$stage" windows-installer
+windows_stage "$build" "$stage/files" windows-installer
+# The pages' pictures as the drawing program drew them (assets/installer/), with the same time:
+# NSIS keeps it too.
+cp "$root"/assets/installer/{wizard,header}.bmp "$stage/"
+touch -r "$stage/files" "$stage"/{wizard,header}.bmp
 # The installer is made and signed aside, under its own name (which its manifest's address
 # ends in), and takes SETUP's place last.
 unfinished=$made/$(basename "$setup")
 nsis_signing=()
 if [[ -n $signing ]]; then
-  windows_sign windows-installer "$stage/quenla.exe"
+  windows_sign windows-installer "$stage/files/quenla.exe"
   nsis_signing=(-DSIGN_COMMAND="bash $(printf %q "$root/scripts/windows-sign.sh")")
 fi
 # -WX: a warning (a file or a string missing) fails the build.
-makensis -V2 -WX -INPUTCHARSET UTF8 -DSTAGE="$stage" -DOUTFILE="$unfinished" "${nsis_signing[@]}" \
-  "$build/quenla.nsi"
+makensis -V2 -WX -INPUTCHARSET UTF8 -DSTAGE="$stage/files" -DPAGE_PICTURES="$stage" \
+  -DOUTFILE="$unfinished" "${nsis_signing[@]}" "$build/quenla.nsi"
 if [[ -n $signing ]]; then
   windows_sign windows-installer "$unfinished"
 fi

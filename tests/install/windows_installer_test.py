@@ -1,14 +1,18 @@
-"""The Windows installer under Wine, in a prefix of its own made for these tests: a silent install,
-what it puts where (the files, the Start-menu shortcut read from its .lnk bytes, the Add/Remove
-Programs entry), a whole run started through the shortcut from another folder, the installer's
-pages in the user's language, and a silent uninstall that leaves nothing of Quenla. Then what
-must not happen: an install or an uninstall over a Quenla that runs, an uninstaller run from a
-folder that is not its install, two installs at once; and the host's home, which Wine would link
-a prefix's user folders to, is left as it was.
+"""The Windows installer under Wine, in a prefix of its own made for these tests, for the current
+user and for everyone: a silent install, what it puts where (the files, the Start-menu shortcut
+read from its .lnk bytes, the Add/Remove Programs entry), a whole run started through the
+shortcut from another folder and from the finish page, its pages in the user's language and with
+our pictures, an upgrade in place, and a silent uninstall that leaves nothing of Quenla. Then
+what must not happen: an install or an uninstall over a Quenla that runs, an uninstaller run
+from a folder that is not its install, an uninstall that says it is done with a file left, two
+installs at once or of two scopes in one folder, a user stuck with an install nothing removes;
+and the host's home, which Wine would link a prefix's user folders to, is left as it was.
 
-The tests run in order on one install: the uninstall comes last. The uninstaller returns at
-once (it goes on from a copy of itself in the temporary folder), so every step waits for the
-prefix's Wine server to end, not for its command.
+The prefix and the installer are made once; every test starts from a prefix with no Quenla in it
+(the `clean` fixture) and installs what it needs itself, so each runs alone (pytest -k NAME) and
+one failing leaves the others as they are. The uninstaller returns at once (it goes on from a
+copy of itself in the temporary folder), so every step waits for the prefix's Wine server to
+end, not for its command.
 
 Environment: QUENLA_WIN32_BUILD (the cross build), QUENLA_SOURCE_DIR, QUENLA_BUNDLED_RUN_SHA256;
 tests/e2e on PYTHONPATH (the end-to-end harness)."""
@@ -23,24 +27,58 @@ import subprocess
 import tempfile
 import time
 
+import numpy
 import pytest
 
 from quenla_e2e import designed, pictures, wine
 from quenla_e2e.opens import FileOpens
-from quenla_e2e.waits import SHORT_TIMEOUT
+from quenla_e2e.waits import SHORT_TIMEOUT, wait_for
 
 BUILD = os.path.abspath(os.environ.get("QUENLA_WIN32_BUILD", "build-win32"))
 SOURCE = os.path.abspath(os.environ.get("QUENLA_SOURCE_DIR", "."))
 SHIPPED = ("quenla.exe", "quenla1f.bmp", "quenla2f.bmp", "LICENSE.txt", "README.txt")
 UNINSTALLER = "uninstall.exe"
-INSTALL_DIR = r"C:\Program Files\Quenla"
-PROGRAM = INSTALL_DIR + r"\quenla.exe"
-START_MENU_LINK = r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Quenla.lnk"
-DESKTOP_LINK = r"C:\users\Public\Desktop\Quenla.lnk"
-UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\org.quenla.Quenla"
+USER = getpass.getuser()  # Wine's user is the Unix user
+TEMPORARY = os.path.join("users", USER, "Temp")
+ENTRY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\org.quenla.Quenla"
 OTHER_DIR = r"C:\Quenla2"  # with no space: /D= and _?= end a command line unquoted
 AUTHORS = "the Quenla authors"  # as the licence spells them
-TEMPORARY = os.path.join("users", getpass.getuser(), "Temp")  # Wine's user is the Unix user
+SCREEN = (1024, 768)  # the session's display (quenla_e2e.wine)
+
+# The installer's exit codes, one an outcome (the README lists them).
+DONE, CANCELLED, NOT_WRITTEN, RUNNING, OTHER_INSTALL_STAYS = 0, 1, 2, 3, 4
+NOT_THIS_INSTALL, FILES_STAYED, DONE_BESIDE_UNREMOVABLE, OTHER_SCOPE_FOLDER = 5, 6, 7, 8
+
+
+class Scope:
+    """Where an install of one scope goes: its folder, shortcuts, entry and the registry file
+    Wine keeps that entry in."""
+
+    def __init__(self, switch, folder, start_menu, desktop, hive, hive_file):
+        self.switch, self.folder = switch, folder
+        self.program = folder + r"\quenla.exe"
+        self.start_menu_link = start_menu + r"\Quenla.lnk"
+        self.desktop_link = desktop + r"\Quenla.lnk"
+        self.key = hive + "\\" + ENTRY
+        self.hive_file = hive_file
+
+    def __repr__(self):
+        return self.switch
+
+
+EVERYONE = Scope("/AllUsers", r"C:\Program Files\Quenla",
+                 r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs",
+                 r"C:\users\Public\Desktop", "HKLM", "system.reg")
+ME = Scope("/CurrentUser", r"C:\users\%s\AppData\Local\Programs\Quenla" % USER,
+           r"C:\users\%s\AppData\Roaming\Microsoft\Windows\Start Menu\Programs" % USER,
+           r"C:\users\%s\Desktop" % USER, "HKCU", "user.reg")
+SCOPES = [EVERYONE, ME]
+# The tests of one scope only: everyone's, the installer's default where the user may.
+INSTALL_DIR = EVERYONE.folder
+PROGRAM = EVERYONE.program
+START_MENU_LINK = EVERYONE.start_menu_link
+DESKTOP_LINK = EVERYONE.desktop_link
+UNINSTALL_KEY = EVERYONE.key
 
 
 def source_date_epoch():
@@ -79,9 +117,30 @@ class Machine:
         self.session.wait_server()
         return code, err
 
-    def install(self, *options):
+    def install(self, *options, expected=DONE):
         code, err = self.run(self.setup, "/S", *options)
-        assert code == 0, "the silent install failed with %d: %s" % (code, err)
+        assert code == expected, "the silent install %s exited with %d: %s" % (
+            " ".join(options), code, err)
+
+    def reset(self):
+        """No Quenla of either scope, nor any folder a test made: the state every test starts
+        from. The prefix's user folders and registry otherwise stay as the last test left them,
+        which the uninstalls leave as they found them."""
+        self.session.wait_server()
+        root = os.path.join(self.prefix, "drive_c")
+        for folder in [s.folder for s in SCOPES] + [OTHER_DIR] + [
+                "C:\\" + name for name in os.listdir(root) if name.startswith("elsewhere")]:
+            shutil.rmtree(self.unix(folder), ignore_errors=True)
+        for scope in SCOPES:
+            for link in (scope.start_menu_link, scope.desktop_link):
+                if os.path.lexists(self.unix(link)):
+                    os.remove(self.unix(link))
+        keys = [scope.key for scope in SCOPES if written_entry(self, scope)]
+        if keys:
+            line = " & ".join('reg delete "%s" /f' % key for key in keys)
+            code, _, err = self.session.run(["wine", "cmd", "/c", line])
+            self.session.wait_server()
+            assert code == 0, "the entries stay: %s" % err
 
     def in_place(self, line, timeout=SHORT_TIMEOUT):
         """The exit code of a Windows command line given as it stands, as a shortcut or a
@@ -97,10 +156,10 @@ class Machine:
         self.session.wait_server()
         return code, out, err
 
-    def registry_values(self):
+    def registry_values(self, key=UNINSTALL_KEY):
         """The uninstall key's values by name (REG_DWORD ones as numbers)."""
-        code, out, err = self.query(UNINSTALL_KEY)
-        assert code == 0, "no %s: %s" % (UNINSTALL_KEY, err.strip())
+        code, out, err = self.query(key)
+        assert code == 0, "no %s: %s" % (key, err.strip())
         values = {}
         for line in out.splitlines():
             fields = line.strip().split("    ")
@@ -109,13 +168,13 @@ class Machine:
                 values[name] = int(value, 16) if kind == "REG_DWORD" else value
         return values
 
-    def registry_value(self, name):
-        values = self.registry_values()
-        assert name in values, "no %s in %s: %s" % (name, UNINSTALL_KEY, values)
+    def registry_value(self, name, key=UNINSTALL_KEY):
+        values = self.registry_values(key)
+        assert name in values, "no %s in %s: %s" % (name, key, values)
         return values[name]
 
-    def key_exists(self):
-        return self.query(UNINSTALL_KEY)[0] == 0
+    def key_exists(self, key=UNINSTALL_KEY):
+        return self.query(key)[0] == 0
 
     def files(self):
         """Every file and folder of drive C, as paths relative to it."""
@@ -148,13 +207,18 @@ def machine():
         made = Machine(scratch)
         made.host_home = host_home
         try:
-            made.before = (made.files(), made.registry_keys())
-            made.install()
             yield made
         finally:
             made.driver.close()
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
+
+
+@pytest.fixture
+def clean(machine):
+    """The prefix with no Quenla in it."""
+    machine.reset()
+    return machine
 
 
 # The .lnk format (MS-SHLLINK): a 76-byte header, an optional item id list, an optional LinkInfo
@@ -195,8 +259,11 @@ def read_shell_link(path):
     return link
 
 
-def test_installs_the_files_with_the_source_date(machine):
-    folder = machine.unix(INSTALL_DIR)
+@pytest.mark.parametrize("scope", SCOPES, ids=repr)
+def test_installs_the_files_with_the_source_date(clean, scope):
+    machine = clean
+    machine.install(scope.switch)
+    folder = machine.unix(scope.folder)
     assert sorted(os.listdir(folder)) == sorted(SHIPPED + (UNINSTALLER,))
     for name in SHIPPED:
         with open(os.path.join(folder, name), "rb") as got, open(os.path.join(BUILD, name),
@@ -210,32 +277,44 @@ def test_installs_the_files_with_the_source_date(machine):
     assert licence.count(b"\n") == licence.count(b"\r\n") > 0
 
 
-def check_shortcut(path):
+def check_shortcut(path, scope=EVERYONE):
     """A shortcut that starts the installed program in its folder, with its icon."""
     link = read_shell_link(path)
-    assert link["target"] == PROGRAM
-    assert link["working_dir"] == INSTALL_DIR
-    assert (link["icon_location"], link["icon_index"]) == (PROGRAM, 0)
+    assert link["target"] == scope.program
+    assert link["working_dir"] == scope.folder
+    assert (link["icon_location"], link["icon_index"]) == (scope.program, 0)
     assert link.get("arguments", "") == ""
 
 
-def test_start_menu_shortcut_runs_the_program_in_its_folder_with_its_icon(machine):
-    check_shortcut(machine.unix(START_MENU_LINK))
+@pytest.mark.parametrize("scope", SCOPES, ids=repr)
+def test_start_menu_shortcut_runs_the_program_in_its_folder_with_its_icon(clean, scope):
+    machine = clean
+    machine.install(scope.switch)
+    check_shortcut(machine.unix(scope.start_menu_link), scope)
     # Unticked by default, so not made by a silent install.
-    assert not os.path.exists(machine.unix(DESKTOP_LINK))
+    assert not os.path.exists(machine.unix(scope.desktop_link))
+    # In the scope's own Start menu only.
+    other = ME if scope is EVERYONE else EVERYONE
+    assert not os.path.exists(machine.unix(other.start_menu_link))
 
 
-def test_add_remove_programs_entry(machine):
-    quoted = '"%s\\%s"' % (INSTALL_DIR, UNINSTALLER)
+@pytest.mark.parametrize("scope", SCOPES, ids=repr)
+def test_add_remove_programs_entry(clean, scope):
+    machine = clean
+    machine.install(scope.switch)
+    quoted = '"%s\\%s"' % (scope.folder, UNINSTALLER)
     expected = {"DisplayName": "Quenla", "DisplayVersion": machine_version(),
-                "Publisher": "the Quenla authors", "DisplayIcon": PROGRAM + ",0",
-                "InstallLocation": INSTALL_DIR, "UninstallString": quoted,
+                "Publisher": "the Quenla authors", "DisplayIcon": scope.program + ",0",
+                "InstallLocation": scope.folder, "UninstallString": quoted,
                 "QuietUninstallString": quoted + " /S", "NoModify": 1, "NoRepair": 1}
-    values = machine.registry_values()
+    values = machine.registry_values(scope.key)
     for name, value in expected.items():
         assert values.get(name) == value, name
+    # In the scope's own hive only.
+    other = ME if scope is EVERYONE else EVERYONE
+    assert written_entry(machine, other) == {}
     # In KiB, the files as installed.
-    folder = machine.unix(INSTALL_DIR)
+    folder = machine.unix(scope.folder)
     size = sum(os.path.getsize(os.path.join(folder, n)) for n in os.listdir(folder))
     assert size // 1024 <= values.get("EstimatedSize", -1) <= (size + 1023) // 1024
 
@@ -252,18 +331,18 @@ class ShortcutStage:
     """A run through the shortcut: opened from a folder with no pictures in it, the opens
     counted in the install folder."""
 
-    def __init__(self, machine):
+    def __init__(self, machine, scope=EVERYONE):
         self.driver = machine.driver
         self.folder = tempfile.mkdtemp(prefix="elsewhere-", dir=machine.scratch)
-        self.opens = FileOpens(machine.unix(INSTALL_DIR))
+        self.opens = FileOpens(machine.unix(scope.folder))
 
 
-def bundled_run(machine):
+def bundled_run(machine, scope=EVERYONE):
     """The off-screen window after a whole run on the installed pictures, held to the committed
     digest of the bundled run."""
     folder = tempfile.mkdtemp(prefix="reference-", dir=machine.scratch)
     for name in pictures.PICTURES:
-        shutil.copy(os.path.join(machine.unix(INSTALL_DIR), name), folder)
+        shutil.copy(os.path.join(machine.unix(scope.folder), name), folder)
     code, _, err = machine.session.run(
         ["wine", wine.build_file("quenla_render_offscreen.exe"), "run.ppm"], cwd=folder)
     assert code == 0, "the reference run failed: %d %s" % (code, err)
@@ -273,11 +352,14 @@ def bundled_run(machine):
     return pictures.read_image(path)
 
 
-def test_a_run_started_through_the_shortcut_from_another_folder(machine):
-    expected = bundled_run(machine)
-    stage = ShortcutStage(machine)
+@pytest.mark.parametrize("scope", SCOPES, ids=repr)
+def test_a_run_started_through_the_shortcut_from_another_folder(clean, scope):
+    machine = clean
+    machine.install(scope.switch)
+    expected = bundled_run(machine, scope)
+    stage = ShortcutStage(machine, scope)
     try:
-        program = wine.WineProgram(stage, shortcut=machine.unix(START_MENU_LINK))
+        program = wine.WineProgram(stage, shortcut=machine.unix(scope.start_menu_link))
         try:
             assert program.size == designed.CLIENT_SIZE
             stage.opens.reset()  # the program's own start opened quenla.exe there
@@ -297,7 +379,8 @@ CAPTIONS = [("en_US.UTF-8", "Quenla Setup"), ("fr_FR.UTF-8", "Installation de Qu
 
 
 @pytest.mark.parametrize("language, caption", CAPTIONS)
-def test_the_installer_speaks_the_user_s_language(machine, language, caption):
+def test_the_installer_speaks_the_user_s_language(clean, language, caption):
+    machine = clean
     env = dict(machine.session.env, LANG=language, LC_ALL=language)
     installer = subprocess.Popen(["wine", machine.setup], env=env, cwd=machine.scratch,
                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -313,8 +396,87 @@ def test_the_installer_speaks_the_user_s_language(machine, language, caption):
     machine.session.wait_server()
 
 
+# The pages' pictures, as the drawing program drew them, and the names the installer packs them
+# under for its pages to load.
+PAGE_PICTURES = (("wizard.bmp", "$PLUGINSDIR/modern-wizard.bmp"),
+                 ("header.bmp", "$PLUGINSDIR/modern-header.bmp"))
+
+
+def find_picture(shot, picture):
+    """Where `picture` shows pixel for pixel in `shot` (left, top), or None."""
+    height, width = picture.shape[:2]
+    corner = numpy.all(shot[:shot.shape[0] - height + 1, :shot.shape[1] - width + 1]
+                       == picture[0, 0], axis=2)
+    for top, left in numpy.argwhere(corner):
+        if numpy.array_equal(shot[top:top + height, left:left + width], picture):
+            return int(left), int(top)
+    return None
+
+
+def test_the_installer_packs_and_shows_our_pictures(clean):
+    machine = clean
+    if not shutil.which("7zz"):
+        pytest.skip("7zz is not installed (7zip)")
+    listing = subprocess.run(["7zz", "l", machine.setup], capture_output=True, text=True,
+                             check=True, timeout=SHORT_TIMEOUT).stdout
+    packed = tempfile.mkdtemp(prefix="packed-", dir=machine.scratch)
+    for drawn, name in PAGE_PICTURES:
+        assert name in listing, name
+        subprocess.run(["7zz", "e", "-y", "-o" + packed, machine.setup, name], check=True,
+                       stdout=subprocess.DEVNULL, timeout=SHORT_TIMEOUT)
+        with open(os.path.join(packed, os.path.basename(name)), "rb") as got, open(
+                os.path.join(SOURCE, "assets", "installer", drawn), "rb") as committed:
+            assert got.read() == committed.read(), name
+    wizard, header = (pictures.read_image(os.path.join(SOURCE, "assets", "installer", drawn))
+                      for drawn, _ in PAGE_PICTURES)
+    installer = Installer(machine, "en_US.UTF-8")
+    try:
+        def shown(picture):
+            return lambda: find_picture(machine.session.grab(0, 0, *SCREEN), picture)
+        # The welcome page, then the licence's header.
+        wait_for(shown(wizard), "the wizard picture on the welcome page")
+        machine.session.probe("click", installer.caption, IDNEXT)
+        wait_for(shown(header), "the header picture on the licence page")
+        machine.session.probe("close", installer.caption)
+        assert installer.exit_code() != DONE
+    finally:
+        installer.kill()
+    machine.session.wait_server()
+
+
+def test_the_finish_page_runs_quenla_from_its_folder_with_the_bundled_pictures(clean):
+    machine = clean
+    # As a user does: the pages through, Finish with "Run Quenla" as it is, ticked.
+    installer = Installer(machine, "en_US.UTF-8")
+    try:
+        installer.install()
+        deadline = time.monotonic() + SHORT_TIMEOUT
+        while installer.process.poll() is None:
+            assert time.monotonic() < deadline, "the installer did not finish within %d s" % (
+                SHORT_TIMEOUT)
+            machine.session.probe("click", installer.caption, IDNEXT, CLICK_SECONDS, check=False)
+        assert installer.process.returncode == DONE
+    finally:
+        installer.kill()
+    expected = bundled_run(machine)
+    stage = ShortcutStage(machine)
+    try:
+        program = wine.WineProgram(stage, started=True)
+        try:
+            assert program.size == designed.CLIENT_SIZE
+            stage.opens.reset()
+            program.play_whole_run(expected)
+            assert program.close_and_exit_code() == 0
+        finally:
+            program.kill()
+        assert stage.opens.runs() == pictures.RUN
+    finally:
+        stage.opens.close()
+    machine.session.wait_server()
+
+
 # Buttons of the installer's pages and of a message box.
-IDNEXT, IDCANCEL, IDRETRY = 1, 2, 4
+IDNEXT, IDOK, IDCANCEL, IDRETRY, IDYES, IDNO = 1, 1, 2, 4, 6, 7
 CLICK_SECONDS = 2
 SW_SHOWNORMAL = 1
 # The uninstaller's caption, by the user's language.
@@ -342,7 +504,9 @@ def version_string(path, name):
     return data[at:end].decode("utf-16-le")
 
 
-def test_the_program_and_the_installer_name_the_authors_as_the_licence_does(machine):
+def test_the_program_and_the_installer_name_the_authors_as_the_licence_does(clean):
+    machine = clean
+    machine.install()
     with open(os.path.join(SOURCE, "LICENSE"), encoding="utf-8") as f:
         assert AUTHORS in f.read()
     assert written_entry(machine)["Publisher"] == AUTHORS
@@ -384,22 +548,23 @@ def folder_files(machine, folder):
     return files
 
 
-def installed_files(machine, folder=INSTALL_DIR):
+def installed_files(machine, folder=INSTALL_DIR, scope=EVERYONE):
     """The install's files and its Start-menu shortcut's bytes (None when there is none)."""
     link = None
-    if os.path.exists(machine.unix(START_MENU_LINK)):
-        with open(machine.unix(START_MENU_LINK), "rb") as f:
+    if os.path.exists(machine.unix(scope.start_menu_link)):
+        with open(machine.unix(scope.start_menu_link), "rb") as f:
             link = f.read()
     return folder_files(machine, folder), link
 
 
-def written_entry(machine):
+def written_entry(machine, scope=EVERYONE):
     """The uninstall key's values by name (a REG_DWORD as "dword:..."), read from the registry's
-    file once the prefix's server has ended and written them there: no Windows program to start."""
+    file once the prefix's server has ended and written them there: no Windows program to start.
+    Empty when there is no key."""
     machine.session.wait_server()
-    header = "[%s]" % UNINSTALL_KEY.split("\\", 1)[1].replace("\\", "\\\\").lower()
+    header = "[%s]" % ENTRY.replace("\\", "\\\\").lower()
     values, inside = {}, False
-    with open(os.path.join(machine.prefix, "system.reg"), encoding="utf-8") as f:
+    with open(os.path.join(machine.prefix, scope.hive_file), encoding="utf-8") as f:
         for line in f:
             if line.startswith("["):
                 inside = line.lower().startswith(header)
@@ -411,9 +576,9 @@ def written_entry(machine):
     return values
 
 
-def install_state(machine, folder=INSTALL_DIR):
+def install_state(machine, folder=INSTALL_DIR, scope=EVERYONE):
     """An install to the byte: its files, its shortcut and its entry."""
-    return installed_files(machine, folder) + (written_entry(machine),)
+    return installed_files(machine, folder, scope) + (written_entry(machine, scope),)
 
 
 class Installer:
@@ -428,19 +593,24 @@ class Installer:
                                         stderr=subprocess.DEVNULL)
 
     def install(self):
-        """Welcome, licence, components, folder: Install."""
-        for _ in range(4):
+        """Welcome, licence, scope (an administrator's, as Wine's user is), components,
+        folder: Install."""
+        for _ in range(5):
             self.session.probe("click", self.caption, IDNEXT)
 
     def finish(self):
         """Next and Finish until it exits: its last page follows the install by itself, or on a
         Next that may have come first. Each click waits a moment only, as the window may be
-        going."""
+        going. The finish page's "Run Quenla" is ticked: the Quenla it starts is closed."""
         deadline = time.monotonic() + SHORT_TIMEOUT
         while self.process.poll() is None:
             assert time.monotonic() < deadline, "the installer did not finish within %d s" % (
                 SHORT_TIMEOUT)
             self.session.probe("click", self.caption, IDNEXT, CLICK_SECONDS, check=False)
+        if self.process.returncode == DONE:
+            pid = self.session.probe("process", designed.CAPTION).strip()
+            self.session.probe("close", designed.CAPTION)
+            self.session.probe("wait", pid, int(SHORT_TIMEOUT))
         return self.process.returncode
 
     def exit_code(self):
@@ -460,17 +630,19 @@ def box(session, caption):
     return found["text"], wine.numbers(found["buttons"])
 
 
-def make_older(machine):
+def make_older(machine, scope=EVERYONE):
     """The install as an older one would differ from this one: another licence and version,
     no Start-menu shortcut. What a refused install must leave so."""
-    with open(os.path.join(machine.unix(INSTALL_DIR), "LICENSE.txt"), "wb") as f:
+    with open(os.path.join(machine.unix(scope.folder), "LICENSE.txt"), "wb") as f:
         f.write(b"an older licence\r\n")
-    os.remove(machine.unix(START_MENU_LINK))
-    code, err = machine.run("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", "0.9", "/f")
+    os.remove(machine.unix(scope.start_menu_link))
+    code, err = machine.run("reg", "add", scope.key, "/v", "DisplayVersion", "/d", "0.9", "/f")
     assert code == 0, err
 
 
-def test_a_file_that_cannot_be_written_fails_the_install(machine):
+def test_a_file_that_cannot_be_written_fails_the_install(clean):
+    machine = clean
+    machine.install()
     # A folder where the read-me goes: the install fails, never skips the file ("Ignore") and
     # says it is done.
     readme = os.path.join(machine.unix(INSTALL_DIR), "README.txt")
@@ -478,18 +650,21 @@ def test_a_file_that_cannot_be_written_fails_the_install(machine):
     os.mkdir(readme)
     try:
         code, err = machine.run(machine.setup, "/S")
-        assert code == 2, "an install that could not write README.txt: %d %s" % (code, err)
+        assert code == NOT_WRITTEN, "an install that could not write README.txt: %d %s" % (
+            code, err)
     finally:
         os.rmdir(readme)
 
 
-def test_an_install_over_a_running_quenla_writes_nothing_until_it_is_closed(machine):
+def test_an_install_over_a_running_quenla_writes_nothing_until_it_is_closed(clean):
+    machine = clean
+    machine.install()
     make_older(machine)
     older = install_state(machine)
     with RunningQuenla(machine) as quenla:
         # Silent: refused at once. The server still runs Quenla: the command alone is waited for.
         code, _, err = machine.session.run(["wine", machine.setup, "/S"], cwd=machine.scratch)
-        assert code == 2, "a silent install over a running Quenla: %d %s" % (code, err)
+        assert code == RUNNING, "a silent install over a running Quenla: %d %s" % (code, err)
         assert installed_files(machine) == older[:2]
         # Asked in the user's language, on the page that installs: cancelled, then retried once
         # Quenla is closed.
@@ -504,7 +679,7 @@ def test_an_install_over_a_running_quenla_writes_nothing_until_it_is_closed(mach
                     quenla.close()
                 machine.session.probe("press", installer.caption, answer)
                 if answer == IDCANCEL:
-                    assert installer.exit_code() == 2, language
+                    assert installer.exit_code() == RUNNING, language
                 else:
                     assert installer.finish() == 0, language
             finally:
@@ -522,11 +697,13 @@ def uninstall_in_place(folder, *options):
     return '"%s\\%s" %s _?=%s' % (folder, UNINSTALLER, " ".join(options), folder)
 
 
-def test_an_uninstall_while_quenla_runs_removes_nothing(machine):
+def test_an_uninstall_while_quenla_runs_removes_nothing(clean):
+    machine = clean
+    machine.install()
     before = install_state(machine)
     language = "fr_FR.UTF-8"
     with RunningQuenla(machine):
-        assert machine.in_place(uninstall_in_place(INSTALL_DIR, "/S")) == 2
+        assert machine.in_place(uninstall_in_place(INSTALL_DIR, "/S")) == RUNNING
         assert installed_files(machine) == before[:2]
         env = dict(machine.session.env, LANG=language, LC_ALL=language)
         line = uninstall_in_place(INSTALL_DIR)
@@ -541,7 +718,7 @@ def test_an_uninstall_while_quenla_runs_removes_nothing(machine):
                                                      [IDRETRY, IDCANCEL])
             machine.session.probe("press", caption, IDCANCEL)
             out, _ = uninstaller.communicate(timeout=SHORT_TIMEOUT)
-            assert out.strip() == "2"
+            assert out.strip() == str(RUNNING)
         finally:
             uninstaller.kill()
             uninstaller.wait()
@@ -577,15 +754,21 @@ def pending_deletions(machine):
             for old, new in zip(entries[0::2], entries[1::2]) if old.startswith(drive) and not new}
 
 
-def uninstall(machine):
-    command = shlex.split(machine.registry_value("QuietUninstallString"))
+def uninstall(machine, scope=EVERYONE, expected=DONE):
+    command = shlex.split(machine.registry_value("QuietUninstallString", scope.key))
     code, err = machine.run(*command)
-    assert code == 0, "the silent uninstall failed with %d: %s" % (code, err)
+    assert code == expected, "the silent uninstall exited with %d: %s" % (code, err)
 
 
-def test_a_silent_uninstall_leaves_no_file_shortcut_or_key(machine):
-    files_before, keys_before = machine.before
-    uninstall(machine)
+@pytest.mark.parametrize("scope", SCOPES, ids=repr)
+def test_a_silent_uninstall_leaves_no_file_shortcut_or_key(clean, scope):
+    machine = clean
+    # What a former uninstall's copy left for the next start is not part of the state before.
+    left_before = pending_deletions(machine)
+    files_before = {p for p in machine.files() if p.lower() not in left_before}
+    keys_before = machine.registry_keys()
+    machine.install(scope.switch)
+    uninstall(machine, scope)
     # Looked at before any Wine program starts again: the prefix's start does the deletions
     # left for it.
     files_after, keys_after = machine.files(), machine.registry_keys()
@@ -595,11 +778,30 @@ def test_a_silent_uninstall_leaves_no_file_shortcut_or_key(machine):
     assert {path for path in files_after - files_before if path.lower() not in deferred} == set()
     assert files_before - files_after == set()
     assert keys_after - keys_before == set()
-    assert not machine.key_exists()
+    assert not machine.key_exists(scope.key)
+
+
+@pytest.mark.parametrize("scope", SCOPES, ids=repr)
+def test_an_upgrade_replaces_the_install_in_place(clean, scope):
+    machine = clean
+    machine.install(scope.switch)
+    make_older(machine, scope)
+    # No switch: the scope of the install found.
+    machine.install()
+    files, link, entry = install_state(machine, scope.folder, scope)
+    assert sorted(files) == sorted(SHIPPED + (UNINSTALLER,))
+    with open(os.path.join(machine.unix(scope.folder), "LICENSE.txt"), "rb") as got, open(
+            os.path.join(BUILD, "LICENSE.txt"), "rb") as built:
+        assert got.read() == built.read()
+    assert link is not None and entry["DisplayVersion"] == machine_version()
+    other = ME if scope is EVERYONE else EVERYONE
+    assert written_entry(machine, other) == {}
+    assert not os.path.exists(machine.unix(other.folder))
 
 
 def test_an_uninstall_keeps_what_the_user_put_in_the_folder_and_takes_the_desktop_shortcut(
-        machine):
+        clean):
+    machine = clean
     machine.install("/DESKTOP")
     check_shortcut(machine.unix(DESKTOP_LINK))
     notes = os.path.join(machine.unix(INSTALL_DIR), "my notes.txt")
@@ -612,14 +814,22 @@ def test_an_uninstall_keeps_what_the_user_put_in_the_folder_and_takes_the_deskto
     assert not machine.key_exists()
 
 
-def test_an_install_into_another_folder_first_removes_the_install_there(machine):
-    machine.install()  # beside the user's notes the last test left
+def installed_with_notes(machine):
+    """An install with a file of the user's in its folder, which every uninstall leaves."""
+    machine.install()
+    with open(os.path.join(machine.unix(INSTALL_DIR), "my notes.txt"), "w") as f:
+        f.write("mine\n")
+
+
+def test_an_install_into_another_folder_first_removes_the_install_there(clean):
+    machine = clean
+    installed_with_notes(machine)
     first = install_state(machine)
     # Not while Quenla runs from the first install: nothing is removed nor installed.
     with RunningQuenla(machine):
         code, _, err = machine.session.run(["wine", machine.setup, "/S", "/D=" + OTHER_DIR],
                                            cwd=machine.scratch)
-        assert code == 2, "a silent install beside a running Quenla: %d %s" % (code, err)
+        assert code == RUNNING, "a silent install beside a running Quenla: %d %s" % (code, err)
     machine.session.wait_server()
     assert install_state(machine) == first
     assert not os.path.exists(machine.unix(OTHER_DIR))
@@ -632,13 +842,165 @@ def test_an_install_into_another_folder_first_removes_the_install_there(machine)
         OTHER_DIR, '"%s\\%s"' % (OTHER_DIR, UNINSTALLER))
 
 
+class HeldFile:
+    """A file of the install held open by another program, which no one can then delete."""
+
+    def __init__(self, machine, path):
+        self.holder = subprocess.Popen(
+            ["wine", wine.build_file("quenla_wine_probe.exe"), "hold", path],
+            env=machine.session.env, cwd=machine.scratch, stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        line = self.holder.stdout.readline().strip()
+        assert line == "held", "the probe does not hold %s: %r" % (path, line)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *failure):
+        self.holder.communicate("\n", timeout=SHORT_TIMEOUT)
+
+
+def test_an_install_into_another_folder_whose_install_stays_installs_nothing(clean):
+    machine = clean
+    installed_with_notes(machine)
+    with HeldFile(machine, INSTALL_DIR + r"\README.txt"):
+        code, _, err = machine.session.run(["wine", machine.setup, "/S", "/D=" + OTHER_DIR],
+                                           cwd=machine.scratch)
+        assert code == OTHER_INSTALL_STAYS, "over an install that stays: %d %s" % (code, err)
+    machine.session.wait_server()
+    assert not os.path.exists(machine.unix(OTHER_DIR))
+    # The install that stayed is whole enough to be removed later: its entry, its shortcut and
+    # its uninstaller.
+    assert machine.registry_value("InstallLocation") == INSTALL_DIR
+    assert os.path.exists(machine.unix(START_MENU_LINK))
+    assert os.path.exists(os.path.join(machine.unix(INSTALL_DIR), UNINSTALLER))
+
+
+# What the uninstaller says of a file it could not remove, by the user's language (a line break
+# as the probe shows it).
+STAYED_TEXT = {
+    "en_US.UTF-8": "These files could not be removed, and Quenla stays installed:\\n%s\\n",
+    "fr_FR.UTF-8": "Ces fichiers n'ont pas pu être supprimés, et Quenla reste installé :\\n%s\\n",
+}
+
+
+@pytest.mark.parametrize("language", sorted(STAYED_TEXT))
+def test_an_uninstall_that_leaves_a_file_keeps_the_entry_and_says_which(clean, language):
+    machine = clean
+    machine.install()
+    held = INSTALL_DIR + r"\README.txt"
+    with HeldFile(machine, held):
+        assert machine.in_place(uninstall_in_place(INSTALL_DIR, "/S")) == FILES_STAYED
+        env = dict(machine.session.env, LANG=language, LC_ALL=language)
+        uninstaller = subprocess.Popen(
+            ["wine", wine.build_file("quenla_wine_probe.exe"), "run", str(int(SHORT_TIMEOUT)),
+             uninstall_in_place(INSTALL_DIR)], env=env, cwd=machine.scratch,
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            text=True)
+        try:
+            caption = UNINSTALL_CAPTIONS[language]
+            machine.session.probe("click", caption, IDNEXT)  # the confirmation's Uninstall
+            assert box(machine.session, caption) == (STAYED_TEXT[language] % held, [IDOK])
+            machine.session.probe("press", caption, IDOK)
+            # Then its page's Close.
+            deadline = time.monotonic() + SHORT_TIMEOUT
+            while uninstaller.poll() is None:
+                assert time.monotonic() < deadline, "the uninstaller did not end"
+                machine.session.probe("click", caption, IDNEXT, CLICK_SECONDS, check=False)
+            out, _ = uninstaller.communicate(timeout=SHORT_TIMEOUT)
+            assert out.strip() == str(FILES_STAYED)
+        finally:
+            uninstaller.kill()
+            uninstaller.wait()
+    machine.session.wait_server()
+    # The other files are gone; the held one, the uninstaller, the shortcut and the entry stay.
+    assert sorted(os.listdir(machine.unix(INSTALL_DIR))) == ["README.txt", UNINSTALLER]
+    assert os.path.exists(machine.unix(START_MENU_LINK))
+    assert machine.registry_value("InstallLocation") == INSTALL_DIR
+    # Once the file is free, the uninstall finishes the job.
+    uninstall(machine)
+    assert not os.path.exists(machine.unix(INSTALL_DIR))
+    assert not machine.key_exists()
+
+
+def read_only(machine, path):
+    code, err = machine.run("cmd", "/c", "attrib", "+r", path)
+    assert code == 0, err
+
+
+def test_a_read_only_program_is_replaced_and_removed_not_taken_for_a_running_one(clean):
+    machine = clean
+    machine.install()
+    make_older(machine)
+    read_only(machine, PROGRAM)
+    read_only(machine, INSTALL_DIR + r"\LICENSE.txt")
+    machine.install()
+    files, link, entry = install_state(machine)
+    with open(os.path.join(machine.unix(INSTALL_DIR), "LICENSE.txt"), "rb") as got, open(
+            os.path.join(BUILD, "LICENSE.txt"), "rb") as built:
+        assert got.read() == built.read()
+    assert entry["DisplayVersion"] == machine_version()
+    read_only(machine, PROGRAM)
+    uninstall(machine)
+    assert not os.path.exists(machine.unix(INSTALL_DIR))
+    assert not machine.key_exists()
+
+
+def test_an_install_elsewhere_without_its_uninstaller_stays_and_never_blocks(clean):
+    machine = clean
+    machine.install()
+    os.remove(os.path.join(machine.unix(INSTALL_DIR), UNINSTALLER))
+    stays = folder_files(machine, INSTALL_DIR)
+    # Asked: No installs nothing; the box says where the other install is.
+    language = "fr_FR.UTF-8"
+    installer = Installer(machine, language)
+    try:
+        installer.install()
+        text, buttons = box(machine.session, installer.caption)
+        assert INSTALL_DIR in text and buttons == [IDYES, IDNO], (text, buttons)
+        machine.session.probe("press", installer.caption, IDNO)
+        assert installer.exit_code() == CANCELLED
+    finally:
+        installer.kill()
+    machine.session.wait_server()
+    assert folder_files(machine, INSTALL_DIR) == stays
+    assert not os.path.exists(machine.unix(OTHER_DIR))
+    # Silent: installed anyway, and said so by its own exit code.
+    machine.install("/D=" + OTHER_DIR, expected=DONE_BESIDE_UNREMOVABLE)
+    assert folder_files(machine, INSTALL_DIR) == stays
+    assert sorted(os.listdir(machine.unix(OTHER_DIR))) == sorted(SHIPPED + (UNINSTALLER,))
+    assert machine.registry_value("InstallLocation") == OTHER_DIR
+
+
+def test_the_two_scopes_keep_their_own_install_and_entry(clean):
+    machine = clean
+    machine.install(EVERYONE.switch)
+    machine.install(ME.switch)
+    both = {scope.switch: install_state(machine, scope.folder, scope) for scope in SCOPES}
+    assert both[EVERYONE.switch][2]["InstallLocation"] == EVERYONE.folder
+    assert both[ME.switch][2]["InstallLocation"] == ME.folder
+    # One scope's install into the other's folder would take its files: refused.
+    machine.install(ME.switch, "/D=" + EVERYONE.folder, expected=OTHER_SCOPE_FOLDER)
+    # Each uninstall takes its own only.
+    for gone, stays in ((ME, EVERYONE), (EVERYONE, ME)):
+        machine.install(gone.switch)
+        uninstall(machine, gone)
+        assert not os.path.exists(machine.unix(gone.folder))
+        assert written_entry(machine, gone) == {}
+        assert install_state(machine, stays.folder, stays) == both[stays.switch]
+        machine.install(gone.switch)
+        both[gone.switch] = install_state(machine, gone.folder, gone)
+
+
 # Folders a copy of the uninstaller is run from, with the files of a user whose names are ours
 # (beside the copy), in place or as a user opens it: from its copy in the temporary folder.
 FOREIGN_FOLDERS = [(("README.txt",), True), (("README.txt", "quenla.exe"), True),
                    (("README.txt",), False)]
 
 
-def test_an_uninstaller_run_from_another_folder_removes_nothing(machine):
+def test_an_uninstaller_run_from_another_folder_removes_nothing(clean):
+    machine = clean
+    machine.install("/D=" + OTHER_DIR)
     before = install_state(machine, OTHER_DIR)
     for number, (names, in_place) in enumerate(FOREIGN_FOLDERS):
         folder = r"C:\elsewhere%d" % number
@@ -652,7 +1014,7 @@ def test_an_uninstaller_run_from_another_folder_removes_nothing(machine):
                 shutil.copy(source, machine.unix(folder))
         kept = folder_files(machine, folder)
         if in_place:
-            assert machine.in_place(uninstall_in_place(folder, "/S")) == 2, folder
+            assert machine.in_place(uninstall_in_place(folder, "/S")) == NOT_THIS_INSTALL, folder
         else:
             code, err = machine.run(folder + "\\" + UNINSTALLER, "/S")
             assert code == 0, err
@@ -660,7 +1022,10 @@ def test_an_uninstaller_run_from_another_folder_removes_nothing(machine):
         shutil.rmtree(machine.unix(folder))
     assert install_state(machine, OTHER_DIR) == before
 
-def test_an_uninstaller_whose_entry_is_gone_still_removes_its_install(machine):
+
+def test_an_uninstaller_whose_entry_is_gone_still_removes_its_install(clean):
+    machine = clean
+    machine.install("/D=" + OTHER_DIR)
     code, err = machine.run("reg", "delete", UNINSTALL_KEY, "/f")
     assert code == 0, err
     code, err = machine.run(OTHER_DIR + "\\" + UNINSTALLER, "/S")

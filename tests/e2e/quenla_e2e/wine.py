@@ -205,15 +205,19 @@ def numbers(value):
 class WineProgram(Program):
     """quenla.exe in the stage's folder, once its window is shown on the X display with its
     button and idle; or, given a shortcut, what the shell starts from it when asked to open it
-    from the stage's folder."""
+    from the stage's folder; or, `started`, the one another program started."""
 
-    def __init__(self, stage, show=None, shortcut=None):
+    def __init__(self, stage, show=None, shortcut=None, started=False):
         super().__init__(stage)
         session = self.session = stage.driver.session
         # The window of a program that an earlier test ended must be gone first.
-        session.probe("gone", designed.CAPTION, int(SHORT_TIMEOUT))
+        if not started:
+            session.probe("gone", designed.CAPTION, int(SHORT_TIMEOUT))
         self.windows_pid = None
-        if shortcut is not None:
+        if started:
+            self.process = None
+            self.windows_pid = session.probe("process", designed.CAPTION).strip()
+        elif shortcut is not None:
             # start returns once the shell has started the program.
             self.process = None
             code, _, err = session.run(["wine", "start", "/unix", shortcut], cwd=stage.folder)

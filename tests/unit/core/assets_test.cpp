@@ -16,7 +16,8 @@ namespace {
 using leaf_art::LeafPicture;
 using leaf_art::Rgb;
 
-std::vector<std::uint8_t> ReadCommitted(LeafPicture which) {
+template <typename Which>
+std::vector<std::uint8_t> ReadCommitted(Which which) {
   const std::string path = std::string(QUENLA_ASSETS_DIR) + "/" + std::string(FileName(which));
   std::ifstream file(path, std::ios::binary);
   EXPECT_TRUE(file) << "cannot open " << path;
@@ -54,6 +55,28 @@ TEST(BundledPictures, CommittedFilesAreWhatTheDrawingProgramDraws) {
       ++first_difference;
     EXPECT_EQ(first_difference, drawn.size())
         << FileName(which) << " differs from its drawing at byte " << first_difference;
+  }
+}
+
+// The installer's pictures likewise, at the sizes its pages show unscaled, in a layout its
+// pages load: 24 bits, bottom-up, rows padded to four bytes.
+TEST(InstallerPictures, CommittedFilesAreWhatTheDrawingProgramDrawsAtThePagesSizes) {
+  using leaf_art::InstallerPicture;
+  struct Expected {
+    InstallerPicture which;
+    std::uint32_t width, height;
+  };
+  const Expected expected[] = {{InstallerPicture::kWizard, 164, 314},
+                               {InstallerPicture::kHeader, 150, 57}};
+  for (const Expected& e : expected) {
+    const std::vector<std::uint8_t> committed = ReadCommitted(e.which);
+    EXPECT_EQ(committed, EncodeBmp24(DrawInstallerPicture(e.which))) << FileName(e.which);
+    ASSERT_GE(committed.size(), 54u) << FileName(e.which);
+    const std::uint32_t stride = (e.width * 3 + 3) & ~3u;
+    EXPECT_EQ(Field(committed, 18, 4), e.width) << FileName(e.which);
+    EXPECT_EQ(Field(committed, 22, 4), e.height) << FileName(e.which);
+    EXPECT_EQ(Field(committed, 28, 2), 24u) << FileName(e.which);
+    EXPECT_EQ(committed.size(), 54 + stride * e.height) << FileName(e.which);
   }
 }
 
