@@ -2,8 +2,9 @@
 """Writes the package managers' manifests for a Windows package that was just built: winget's
 four files for the installer, Scoop's one for the zip. The templates are the build's
 (BUILD/manifest-templates/KIND/, configured from packaging/windows/ with the build's names); what
-they leave as {{name}} comes from here: the package's SHA-256 and download address, and the texts,
-licence and release date of the metainfo, so that each is written once. Every value goes in as a
+they leave as {{name}} comes from here: the package's SHA-256 and download address, the texts,
+licence and release date of the metainfo, and the exit codes of the installer's script
+(BUILD/quenla.nsi), so that each is written once. Every value goes in as a
 JSON string or list, which YAML reads as it is.
 
 The download address is RELEASE_URL, the https:// folder the release's files are published in,
@@ -33,7 +34,9 @@ PLACEHOLDER_NOTE = ("RELEASE_URL was not given: the download address is a placeh
 RELEASE_URL_PATTERN = re.compile(r"https://[A-Za-z0-9.-]+(:[0-9]+)?(/[^\s\"'<>\\^`{|}?#]*)?")
 MAX_URL_LENGTH = 2048  # winget's limit on InstallerUrl
 XML_LANG = "{http://www.w3.org/XML/1998/namespace}lang"
-FIELD = re.compile(r"\{\{([a-z0-9_]+)(?::([a-z]+))?\}\}")
+# {{name}}, or {{name:language}} for a text of the metainfo, or {{exit:name}} for the installer's
+# exit code EXIT_NAME.
+FIELD = re.compile(r"\{\{([a-z0-9_]+)(?::([a-z_]+))?\}\}")
 
 
 class Failure(Exception):
@@ -113,11 +116,26 @@ def sha256(path):
     return digest.hexdigest().upper()
 
 
-def fill(template, values, metainfo):
+def exit_codes(build):
+    """The exit codes the configured installer script names (its !define EXIT_NAME CODE), by
+    NAME in lower case."""
+    path = os.path.join(build, "quenla.nsi")
+    with open(path, encoding="utf-8") as f:
+        found = re.findall(r"^!define EXIT_([A-Z_]+) ([0-9]+)$", f.read(), re.MULTILINE)
+    return {name.lower(): int(code) for name, code in found}
+
+
+def fill(template, values, metainfo, codes):
     def value(match):
-        name, language = match.groups()
-        found = values[name] if name in values and not language else metainfo.field(name,
-                                                                                    language)
+        name, detail = match.groups()
+        if name == "exit":
+            if detail not in codes:
+                raise Failure("the installer script names no exit code EXIT_%s" % detail.upper())
+            found = codes[detail]
+        elif name in values and not detail:
+            found = values[name]
+        else:
+            found = metainfo.field(name, detail)
         return json.dumps(found, ensure_ascii=False)
     try:
         return FIELD.sub(value, template)
@@ -155,9 +173,12 @@ def write_manifests(kind, build, package, output, metainfo_path, given_url):
     url, given = release_url(given_url, os.path.basename(package))
     # Each in its tool's usual case: both read either.
     values = {"url": url, "sha256": sha256(package)}
+    codes = {}
     if kind == "scoop":
         values["sha256"] = values["sha256"].lower()
         values["folder"] = zip_folder(package)
+    else:
+        codes = exit_codes(build)
     parent = os.path.dirname(os.path.abspath(output))
     os.makedirs(parent, exist_ok=True)
     fresh = tempfile.mkdtemp(prefix=".manifests-", dir=parent)
@@ -165,7 +186,7 @@ def write_manifests(kind, build, package, output, metainfo_path, given_url):
         for name in sorted(os.listdir(templates)):
             with open(os.path.join(templates, name), encoding="utf-8") as f:
                 template = f.read()
-            text = fill(template, values, metainfo)
+            text = fill(template, values, metainfo, codes)
             if kind == "scoop":
                 json.loads(text)  # a template that is not JSON fails here, not in a user's Scoop
             if not given and "{{url}}" in template:

@@ -186,6 +186,15 @@ def test_the_installer_manifest_describes_the_installer_built(packages):
     assert entry["DisplayName"] == manifests["defaultLocale"]["PackageName"] == "Quenla"
     root = ElementTree.parse(METAINFO).getroot()
     assert installer["ReleaseDate"] == root.find("releases/release").get("date")
+    # The outcomes winget is told of are the installer script's own codes.
+    with open(os.path.join(BUILD, "quenla.nsi"), encoding="utf-8") as f:
+        codes = {int(code): name for name, code in
+                 re.findall(r"^!define (EXIT_[A-Z_]+) ([0-9]+)$", f.read(), re.MULTILINE)}
+    told = {codes.get(e["InstallerReturnCode"]): e["ReturnResponse"]
+            for e in installer["ExpectedReturnCodes"]}
+    assert told == {"EXIT_CANCELLED": "cancelledByUser", "EXIT_RUNNING": "packageInUse"}
+    assert [codes.get(c) for c in installer["InstallerSuccessCodes"]] == [
+        "EXIT_DONE_BESIDE_UNREMOVABLE"]
 
 
 def test_the_scoop_manifest_starts_the_zip_s_program_by_a_shortcut(packages):
@@ -208,8 +217,8 @@ def test_the_scoop_manifest_starts_the_zip_s_program_by_a_shortcut(packages):
     assert manifest["extract_dir"] + "/" + manifest["shortcuts"][0][0] in names
 
 
-def run_manifests(kind, package, output, release_url=None):
-    command = ["/usr/bin/python3", MANIFESTS_SCRIPT, kind, BUILD, package, output, METAINFO]
+def run_manifests(kind, package, output, release_url=None, build=BUILD):
+    command = ["/usr/bin/python3", MANIFESTS_SCRIPT, kind, build, package, output, METAINFO]
     if release_url is not None:
         command.append(release_url)
     return subprocess.run(command, capture_output=True, text=True, timeout=60)
@@ -396,3 +405,25 @@ def test_signing_asked_for_wrongly_writes_no_installer(tmp_path, certificate):
         assert code != 0 and said in err, (signing, code, err)
         assert not folder.exists() or os.listdir(str(folder)) == [], (signing, os.listdir(
             str(folder)))
+
+
+# A template's fields that name nothing, in a build of its own: each fails, naming the field,
+# and writes nothing.
+UNKNOWN_FIELDS = [("{{exit:vanished}}", "EXIT_VANISHED"), ("{{checksum}}", "checksum"),
+                  ("{{summary:de}}", "summary in de")]
+
+
+@pytest.mark.parametrize("field,said", UNKNOWN_FIELDS)
+def test_a_field_that_names_nothing_fails_the_manifests(tmp_path, field, said):
+    build = tmp_path / "build"
+    (build / "manifest-templates" / "winget").mkdir(parents=True)
+    (build / "CMakeCache.txt").write_text("CMAKE_PROJECT_VERSION:STATIC=1.0\n")
+    (build / "quenla.nsi").write_text("!define EXIT_DONE 0\n")
+    (build / "manifest-templates" / "winget" / "Quenla.Quenla.yaml").write_text(
+        "Value: %s\n" % field)
+    package = tmp_path / "quenla-setup.exe"
+    package.write_bytes(b"an installer")
+    done = run_manifests("winget", str(package), str(tmp_path / "winget"), RELEASE_URL,
+                         build=str(build))
+    assert done.returncode == 1 and said in done.stderr, done.stderr
+    assert not (tmp_path / "winget").exists()
