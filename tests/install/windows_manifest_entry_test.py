@@ -83,18 +83,9 @@ def installer_for(prefix, scope):
     return found[0]
 
 
-def has_user_scope():
-    """Whether the configured installer script has a per-user install: one that has none
-    installs for every user whatever the switch."""
-    with open(os.path.join(BUILD, "quenla.nsi"), encoding="utf-8") as f:
-        return "/CurrentUser" in f.read()
-
-
 @pytest.mark.parametrize("scope", ["machine", "user"])
 def test_the_installer_writes_the_entry_its_manifest_names(prefix, scope):
     switch = installer_for(prefix, scope)["InstallerSwitches"]["Custom"]
-    if scope == "user" and not has_user_scope():
-        pytest.skip("the installer has no per-user install (%s) yet" % switch)
     assert [prefix.entry(hive) for hive in HIVES.values()] == [None, None], "not a clean prefix"
     code, err = prefix.run(prefix.setup, "/S", *shlex.split(switch))
     assert code == 0, "the silent install with %s failed with %d: %s" % (switch, code, err)
