@@ -101,14 +101,26 @@ windows:
 	cmake --preset windows
 	cmake --build --preset windows
 
+# Beside each, its package manager's manifest: Scoop's for the zip ($(WIN32_BUILD)/scoop/), winget's
+# for the installer ($(WIN32_BUILD)/winget/), with the address of the file under RELEASE_URL, the
+# https:// folder it is published in (a placeholder without it). SIGN_CERT and SIGN_KEY, a
+# certificate and its key, sign the programs (scripts/windows-sign.sh: SIGN_PASSWORD_FILE an
+# encrypted key's password, SIGN_TIMESTAMP_URL a time-stamping server).
+RELEASE_URL ?=
+SIGN_CERT ?=
+SIGN_KEY ?=
+SIGN_PASSWORD_FILE ?=
+SIGN_TIMESTAMP_URL ?=
+WINDOWS_PACKAGE_ENV = RELEASE_URL='$(RELEASE_URL)' SIGN_CERT='$(SIGN_CERT)' SIGN_KEY='$(SIGN_KEY)' \
+  SIGN_PASSWORD_FILE='$(SIGN_PASSWORD_FILE)' SIGN_TIMESTAMP_URL='$(SIGN_TIMESTAMP_URL)'
 dist: windows
-	bash scripts/windows-dist.sh $(WIN32_BUILD)
+	$(WINDOWS_PACKAGE_ENV) bash scripts/windows-dist.sh $(WIN32_BUILD)
 
 # The Windows installer (NSIS), per machine, with a Start-menu shortcut and an uninstaller:
 # $(WIN32_BUILD)/quenla-<version>-setup.exe.
 .PHONY: installer
 installer: windows
-	bash scripts/windows-installer.sh $(WIN32_BUILD)
+	$(WINDOWS_PACKAGE_ENV) bash scripts/windows-installer.sh $(WIN32_BUILD)
 
 # A frame on the real window: the Windows program under Wine against the least a Win32 frame
 # can do, the two taking turns on one CPU.

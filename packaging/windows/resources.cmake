@@ -23,3 +23,11 @@ configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt @
                NEWLINE_STYLE CRLF)
 # The installer's script (`make installer`, scripts/windows-installer.sh).
 configure_file(${CMAKE_CURRENT_LIST_DIR}/quenla.nsi.in ${PROJECT_BINARY_DIR}/quenla.nsi @ONLY)
+# The package managers' manifests of the installer and the zip, their build's names filled in
+# here; scripts/windows-manifests.py fills in the rest ({{...}}) for the file built.
+foreach(manifest IN ITEMS winget/Quenla.Quenla.yaml winget/Quenla.Quenla.locale.en-US.yaml
+                          winget/Quenla.Quenla.locale.fr-FR.yaml
+                          winget/Quenla.Quenla.installer.yaml scoop/quenla.json)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${manifest}.in
+                 ${PROJECT_BINARY_DIR}/manifest-templates/${manifest} @ONLY)
+endforeach()

@@ -91,7 +91,8 @@ COMMANDS = {
                          "apt-get install -y -q \"./$1\""),
                     Step(installed_start(), offline=True)]),
     "installer": Command([Step("make installer")],
-                         made=[("build-win32/quenla-*-setup.exe", "Nullsoft Installer")]),
+                         made=[("build-win32/quenla-*-setup.exe", "Nullsoft Installer"),
+                               ("build-win32/winget/Quenla.Quenla.installer.yaml", "text")]),
     "arm64": Command([Step("make arm64")], made=[("build-arm64/quenla", "ARM aarch64")]),
     # The whole native tree, its tests and benchmarks, from build's lists alone.
     "build": Command([Step("make build")],

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the Windows program's two packages, each built twice from the tree: the zip
 # (scripts/windows-dist.sh) and the installer (scripts/windows-installer.sh). Each build gives the
-# same bytes as the first; the zip holds one folder with the program, its pictures, LICENSE.txt
-# and README.txt, both texts with CRLF line ends, the licence the repository's; the installer
-# carries the program's icon and a version naming the product and its version.
+# same bytes as the first, and the same manifests beside it; the zip holds one folder with the
+# program, its pictures, LICENSE.txt and README.txt, both texts with CRLF line ends, the licence
+# the repository's; the installer carries the program's icon and a version naming the product and
+# its version.
 #
 # Usage: packages_test.sh WIN32_BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
@@ -29,6 +30,7 @@ for n in 1 2; do
   bash "$source/scripts/windows-dist.sh" "$build" "$work/zip$n/quenla.zip" >/dev/null
 done
 cmp -s "$work/zip1/quenla.zip" "$work/zip2/quenla.zip" || fail "two zips of one tree differ"
+diff -r "$work/zip1/scoop" "$work/zip2/scoop" >&2 || fail "two zips' Scoop manifests differ"
 "$python" - "$work/zip1/quenla.zip" "$source/LICENSE" "quenla-$version" <<'PY' || fail "the zip"
 import sys, zipfile
 archive, licence, folder = sys.argv[1:]
@@ -48,6 +50,7 @@ for n in 1 2; do
 done
 setup=$work/setup1/quenla-setup.exe
 cmp -s "$setup" "$work/setup2/quenla-setup.exe" || fail "two installers of one tree differ"
+diff -r "$work/setup1/winget" "$work/setup2/winget" >&2 || fail "two installers' winget manifests differ"
 command -v wrestool >/dev/null || { echo "wrestool is not installed (icoutils)"; exit $skipped; }
 strings=$(wrestool -x --raw -t16 "$setup" | iconv -f UTF-16LE -t UTF-8 | tr -c '[:print:]' '\n')
 for pair in "ProductName Quenla" "ProductVersion $version" "FileVersion $version"; do
