@@ -23,6 +23,7 @@ import gzip
 import os
 import shutil
 import statistics
+import struct
 import sys
 import tempfile
 import time
@@ -98,13 +99,17 @@ class NativeRun:
 
 
 class PageRun:
-    """The page served from a copy of the web build on 127.0.0.1, in a browser of its own."""
+    """The page served from a copy of the web build on 127.0.0.1, in a browser of its own;
+    `pictures` (name: bytes) in place of the bundled ones."""
 
-    def __init__(self, build):
+    def __init__(self, build, pictures=None):
         self.folder = tempfile.mkdtemp(prefix="quenla-web-bench-")
         for name in os.listdir(build):
             if os.path.isfile(os.path.join(build, name)):
                 shutil.copy(os.path.join(build, name), self.folder)
+        for name, data in (pictures or {}).items():
+            with open(os.path.join(self.folder, name), "wb") as f:
+                f.write(data)
         self.server = web.FolderServer(self.folder)
         self.browser = web.open_browser()
         self.browser.set_script_timeout(RUN_BOUND)
@@ -124,8 +129,10 @@ class PageRun:
             "return [r.left, r.top, r.right, r.bottom]")
         self.button = ((left + right) / 2, (top + bottom) / 2)
 
-    def run(self):
+    def run(self, before_click=None):
         self.load()
+        if before_click:
+            self.script(before_click)
         x, y = self.button
         cdp = self.browser.execute_cdp_cmd
         cdp("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
@@ -154,6 +161,84 @@ def gzipped_size(build):
         with open(os.path.join(build, name), "rb") as f:
             sizes[name] = len(gzip.compress(f.read(), 9))
     return sizes
+
+
+# The page's pacing, as Chromium itself reports it: its Long Tasks (the tasks of 50 ms or more
+# during a run) and its Event Timing of the click (from the press to the paint that shows the
+# button pressed). Its durations come rounded to 8 ms and none under 16 ms is reported: a click
+# with no entry was painted within 16 ms.
+LONG_TASK_GOAL_MS = 50
+LARGE_LONG_TASK_GOAL_MS = 100
+PRESSED_PAINT_GOAL_MS = 50
+LARGE_SIDE = 8192  # the largest square picture the reader takes
+PRESS_EVENTS = ("pointerdown", "mousedown", "pointerup", "mouseup", "click")
+PACE_OBSERVERS_SCRIPT = """
+const pace = window.quenlaBenchPace = {longest: 0, longTasks: 0, pressed: 0, observers: []};
+const watch = (type, take, options) => {
+  const observer = new PerformanceObserver(list => list.getEntries().forEach(take));
+  observer.observe(Object.assign({type: type}, options));
+  pace.observers.push([observer, take]);
+};
+watch("longtask", entry => {
+  pace.longTasks += 1;
+  pace.longest = Math.max(pace.longest, entry.duration);
+});
+watch("event", entry => {
+  if (%s.includes(entry.name)) pace.pressed = Math.max(pace.pressed, entry.duration);
+}, {durationThreshold: 16});
+""" % list(PRESS_EVENTS)
+# Once a frame has been painted after the run, whatever the observers have not been handed yet.
+PACE_READ_SCRIPT = """
+const done = arguments[arguments.length - 1];
+requestAnimationFrame(() => setTimeout(() => {
+  const pace = window.quenlaBenchPace;
+  for (const [observer, take] of pace.observers) observer.takeRecords().forEach(take);
+  done({longest: pace.longest, longTasks: pace.longTasks, pressed: pace.pressed});
+}, 0));
+"""
+
+
+def large_bmp(side):
+    """A valid picture `side` pixels square at 24 bits a pixel (192 MB at 8192): bottom-up rows
+    of a green ramp."""
+    row = bytes(v for x in range(side) for v in (40, 96 + x * 160 // side, 30))
+    pixels = row * side
+    offset = 14 + 40
+    header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, side, side, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    return header + info + pixels
+
+
+def pace_rounds(web_build, rounds, pictures=None):
+    """The longest task of each run, the count of long ones and the click's paint, in Chromium."""
+    page = PageRun(web_build, pictures)
+    longest, long_tasks, pressed = [], [], []
+    try:
+        for _ in range(rounds):
+            page.run(PACE_OBSERVERS_SCRIPT)
+            found = page.browser.execute_async_script(PACE_READ_SCRIPT)
+            longest.append(found["longest"])
+            long_tasks.append(found["longTasks"])
+            pressed.append(found["pressed"])
+    finally:
+        page.close()
+    return longest, long_tasks, pressed
+
+
+def report_pace(web_build, rounds):
+    bundled = pace_rounds(web_build, rounds)
+    large = pace_rounds(web_build, rounds, {pictures.PICTURES[0]: large_bmp(LARGE_SIDE)})
+    for (longest, long_tasks, pressed), what, bound in (
+            (bundled, "the bundled pictures", LONG_TASK_GOAL_MS),
+            (large, "a %dx%d rising picture" % (LARGE_SIDE, LARGE_SIDE), LARGE_LONG_TASK_GOAL_MS)):
+        print("longest task during a run of %s (Long Tasks; 0: none of 50 ms): %s, long tasks a "
+              "run %s (goal <= %d ms: %s)"
+              % (what, figure(longest, " ms", digits=0), figure(long_tasks, digits=0), bound,
+                 goal(max(longest) <= bound)))
+        print("  the pressed button painted after the click (Event Timing; 0: within 16 ms): %s "
+              "(goal <= %d ms: %s)"
+              % (figure(pressed, " ms", digits=0), PRESSED_PAINT_GOAL_MS,
+                 goal(max(pressed) <= PRESSED_PAINT_GOAL_MS)))
 
 
 def goal(met):
@@ -216,6 +301,7 @@ def main(web_build, native_build, rounds=5):
     print("gzipped: %s; together %.1f KB (goal <= %d KB: %s)"
           % (", ".join("%s %.1f KB" % (n, s / 1024) for n, s in sizes.items()), total / 1024,
              DOWNLOAD_GOAL_BYTES // 1024, goal(total <= DOWNLOAD_GOAL_BYTES)))
+    report_pace(web_build, rounds)
     return 0
 
 
