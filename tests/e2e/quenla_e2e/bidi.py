@@ -11,6 +11,7 @@ on `url` itself: started on about:blank its focus stays in the address bar, so k
 the page would never reach it. Events (log.entryAdded and the like) are handed to the callbacks
 given to `on`; commands wait for their answer, bounded."""
 
+import importlib.util
 import json
 import os
 import re
@@ -44,9 +45,7 @@ def missing():
     found = []
     if not os.path.exists(FIREFOX):
         found.append(FIREFOX)
-    try:
-        import websocket  # noqa: F401
-    except ImportError:
+    if importlib.util.find_spec("websocket") is None:
         found.append("python3-websocket")
     return found
 
