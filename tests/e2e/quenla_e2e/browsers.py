@@ -366,7 +366,9 @@ SCREEN = "1280x1024x24"
 class WebKit(W3CInput):
     """WebKitGTK's MiniBrowser on an Xvfb of its own, started by the driver with its inspector
     on a free port (launched by WebKitWebDriver it would take a random one), and
-    WebKitWebDriver connected to it, through Selenium."""
+    WebKitWebDriver connected to it, through Selenium. A key held down cannot be driven here:
+    WebKitWebDriver sends nothing for a key pressed again while down, where the protocol has
+    it repeat."""
 
     name = "webkit"
 
@@ -427,6 +429,12 @@ class WebKit(W3CInput):
     def perform(self, actions):
         self.driver.execute("actions", {"actions": actions})
 
+    def key_down(self, name, repeat=False):
+        if repeat:
+            pytest.skip("webkit: WebKitWebDriver sends no event for a key pressed again while "
+                        "down: no auto-repeat to drive")
+        super().key_down(name)
+
     def screenshot(self, rect):
         from PIL import Image
         import io
@@ -442,13 +450,27 @@ class WebKit(W3CInput):
         return list(self.script("return window.quenlaConsoleErrors || ['no console capture']"))
 
     def choose_file(self, selector, path):
-        self.driver.find_element("css selector", selector).send_keys(path)
+        # The path typed into the control, as the protocol has it for a file control: the
+        # browser is on this machine, nothing to upload (WebKitWebDriver has no upload).
+        from selenium.webdriver.remote.file_detector import UselessFileDetector
+
+        with self.driver.file_detector_context(UselessFileDetector):
+            self.driver.find_element("css selector", selector).send_keys(path)
 
     def set_viewport(self, width, height, scale=1, mobile=False, touch=False):
+        """The window sized so that its viewport is `width` by `height`."""
         if scale != 1:
             pytest.skip("webkit: WebKitWebDriver sets no device scale")
-        self.touch = touch
+        if touch:
+            pytest.skip("webkit: WebKitWebDriver has no touch input")
         self.driver.set_window_rect(width=width, height=height)
+        inner = self.script("return [innerWidth, innerHeight, outerWidth, outerHeight]")
+        self.driver.set_window_rect(width=width + inner[2] - inner[0],
+                                    height=height + inner[3] - inner[1])
+        shown = self.script("return [innerWidth, innerHeight]")
+        if shown != [width, height]:
+            pytest.skip("webkit: MiniBrowser's viewport cannot be %dx%d, only %dx%d (its "
+                        "window's least size)" % (width, height, *shown))
 
     def hide(self):
         pytest.skip("webkit: MiniBrowser under WebKitWebDriver has no way to hide its page "
