@@ -360,7 +360,8 @@ CONSOLE_CAPTURE = """'use strict';
 })();
 """
 CONSOLE_CAPTURE_FILE = "quenla-console-capture.js"
-SCREEN = "1280x1024x24"
+# The virtual screen's room around the browser's window, in CSS pixels.
+SCREEN_MARGIN = 200
 
 
 class WebKit(W3CInput):
@@ -373,22 +374,31 @@ class WebKit(W3CInput):
     name = "webkit"
 
     def __init__(self, window_size):
+        self.window_size = window_size
+        self.opened = False
+        self._launch(1)
+
+    def _launch(self, scale):
+        """Xvfb, MiniBrowser at `scale` device pixels to a CSS pixel (GDK_SCALE), and
+        WebKitWebDriver."""
         from selenium import webdriver
         from selenium.webdriver.common.options import ArgOptions
 
-        self.window_size = window_size
         self.processes = []
         self.driver = None
         self.home = tempfile.mkdtemp(prefix="quenla-webkit-")
+        width, height = self.window_size
+        screen = "%dx%dx24" % ((width + SCREEN_MARGIN) * scale, (height + SCREEN_MARGIN) * scale)
         try:
             self.log = open(os.path.join(self.home, "xvfb.log"), "w")
-            server, display = xvfb.start(["-screen", "0", SCREEN, "-nolisten", "tcp"], self.log)
+            server, self.display = xvfb.start(["-screen", "0", screen, "-nolisten", "tcp"],
+                                              self.log)
             self.processes.append(server)
             inspector = free_port()
             # A home of its own: no cache or storage kept from one test to the next.
-            environment = dict(os.environ, DISPLAY=display, HOME=self.home,
+            environment = dict(os.environ, DISPLAY=self.display, HOME=self.home,
                                XDG_CACHE_HOME=self.home, XDG_DATA_HOME=self.home,
-                               XDG_CONFIG_HOME=self.home,
+                               XDG_CONFIG_HOME=self.home, GDK_SCALE=str(scale),
                                WEBKIT_INSPECTOR_SERVER="127.0.0.1:%d" % inspector)
             self._start([MINIBROWSER, "--automation"], environment)
             wait_for(lambda: self._listening(inspector), "MiniBrowser's inspector to listen",
@@ -398,13 +408,12 @@ class WebKit(W3CInput):
                          "--target=127.0.0.1:%d" % inspector], environment)
             options = ArgOptions()
             options.set_capability("browserName", "MiniBrowser")
-            url = "http://127.0.0.1:%d" % driver_port
             wait_for(lambda: self._listening(driver_port), "WebKitWebDriver to listen",
                      SHORT_TIMEOUT)
-            self.driver = webdriver.Remote(url, options=options)
+            self.driver = webdriver.Remote("http://127.0.0.1:%d" % driver_port, options=options)
             self.driver.set_script_timeout(SHORT_TIMEOUT)
             self.driver.set_page_load_timeout(SHORT_TIMEOUT)
-            self.driver.set_window_rect(x=0, y=0, width=window_size[0], height=window_size[1])
+            self.driver.set_window_rect(x=0, y=0, width=width, height=height)
         except BaseException:
             self.quit()
             raise
@@ -421,6 +430,7 @@ class WebKit(W3CInput):
             return s.connect_ex(("127.0.0.1", port)) == 0
 
     def open(self, url):
+        self.opened = True
         self.driver.get(url)
 
     def script(self, body, *args):
@@ -460,9 +470,12 @@ class WebKit(W3CInput):
     def set_viewport(self, width, height, scale=1, mobile=False, touch=False):
         """The window sized so that its viewport is `width` by `height`."""
         if scale != 1:
-            pytest.skip("webkit: WebKitWebDriver sets no device scale")
+            if self.opened:
+                pytest.skip("webkit: the device scale is MiniBrowser's from its start")
+            self.quit()
+            self._launch(scale)
         if touch:
-            pytest.skip("webkit: WebKitWebDriver has no touch input")
+            pytest.skip("webkit: WebKitWebDriver's touch pointer sends mouse events, no touch")
         self.driver.set_window_rect(width=width, height=height)
         inner = self.script("return [innerWidth, innerHeight, outerWidth, outerHeight]")
         self.driver.set_window_rect(width=width + inner[2] - inner[0],
@@ -472,11 +485,24 @@ class WebKit(W3CInput):
             pytest.skip("webkit: MiniBrowser's viewport cannot be %dx%d, only %dx%d (its "
                         "window's least size)" % (width, height, *shown))
 
-    def hide(self):
-        pytest.skip("webkit: MiniBrowser under WebKitWebDriver has no way to hide its page "
-                    "(no window manager to minimize it, no second tab to bring in front)")
+    def _windows(self, command):
+        """xdotool's `command` on each of MiniBrowser's windows: the only ones on the display."""
+        if not shutil.which("xdotool"):
+            pytest.skip("webkit: no xdotool to hide MiniBrowser's window")
+        environment = dict(os.environ, DISPLAY=self.display)
+        found = subprocess.run(["xdotool", "search", "--name", ""], env=environment,
+                               capture_output=True, text=True, timeout=SHORT_TIMEOUT)
+        for window in found.stdout.split():
+            subprocess.run(["xdotool", command, "--sync", window], env=environment,
+                           capture_output=True, timeout=SHORT_TIMEOUT)
 
-    show = hide
+    def hide(self):
+        """The browser's window unmapped, as a window manager does when it minimizes one:
+        there is none here to ask."""
+        self._windows("windowunmap")
+
+    def show(self):
+        self._windows("windowmap")
 
     def quit(self):
         if self.driver is not None:
