@@ -9,7 +9,7 @@ the run resumes in): the run is held for all of it, so the goal is on all of it.
 spent waiting for the refresh's callback (lastRun.frameWaitMs) is shown beside, and what is left
 without it: the yields' own work.
 
-    web_bench.py WEB_BUILD NATIVE_BUILD [ROUNDS]
+    web_bench.py WEB_SITE NATIVE_BUILD [ROUNDS]   (WEB_SITE: the web tree's page folder)
 
 Each run is timed from outside alike: from the click sent to the program's going idle again.
 The Linux program's is polled every millisecond from /proc (back in select(2)), which takes

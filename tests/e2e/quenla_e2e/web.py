@@ -20,7 +20,7 @@ browser painted of it. A page has no window to close and no exit code: `close_by
 until every input before it is handled and the page takes no more, and `exit_code` is the
 program's, still running in the page (0), or the code the runtime ended with.
 
-Environment: QUENLA_WEB_BUILD (the web tree, build-web/), QUENLA_WEB_ENGINE, QUENLA_RENDER_OFFSCREEN
+Environment: QUENLA_WEB_BUILD (the page's folder in the web tree, build-web/site/), QUENLA_WEB_ENGINE, QUENLA_RENDER_OFFSCREEN
 (the off-screen renderer the references come from) and QUENLA_EMULATOR when it needs one (node,
 for the web tree's own renderer); quenla_e2e.browsers names each engine's programs."""
 
@@ -127,7 +127,7 @@ window.quenlaPage.setPicture(arguments[0], bytes);
 
 def site_folder():
     """The folder the web tree builds the page into: what a host serves."""
-    return os.path.abspath(os.environ.get("QUENLA_WEB_BUILD", "build-web"))
+    return os.path.abspath(os.environ.get("QUENLA_WEB_BUILD", os.path.join("build-web", "site")))
 
 
 def build_file(name):
