@@ -7,7 +7,7 @@
 # tree's own off-screen renderer under node, the tree's emulator. An engine whose browser,
 # driver or client is missing skips its tests (77), saying which.
 set(QUENLA_WEB_E2E_TESTS test_click_run test_keys test_queued_input test_stop_box test_faults
-    test_space_release test_page test_page_input test_page_pictures)
+    test_space_release test_page test_page_input test_page_pictures test_page_offline)
 set(QUENLA_WEB_ENGINES chromium firefox webkit)
 list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " QUENLA_EMULATOR_COMMAND)
 set(QUENLA_WEB_LONGEST_E2E_TESTS test_page_input test_page_pictures test_page test_space_release)
