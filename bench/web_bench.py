@@ -241,6 +241,102 @@ def report_pace(web_build, rounds):
                  goal(max(pressed) <= PRESSED_PAINT_GOAL_MS)))
 
 
+# A run's length at three display refresh rates, in Firefox (whose layout.frame_rate sets its
+# refresh), each rate's browser started once and the rates played in turns: the run must last as
+# long at any rate, and still paint at every refresh.
+RATES = (30, 60, 120)
+BASE_RATE = 60
+RATE_RATIO_GOAL = 1.10
+# Counts the page's refreshes while a run plays (requestAnimationFrame's callbacks between the
+# click and the run's end), and resolves with them and the page's own figures once it is over.
+RATE_RUN_SCRIPT = """
+const state = document.documentElement.dataset;
+const runs = Number(state.runs);
+window.quenlaBenchRun = new Promise(resolve => {
+  let refreshes = 0, counting = false;
+  const tick = () => {
+    if (state.state === "running") { counting = true; refreshes += 1; }
+    if (counting && state.state === "idle" && Number(state.runs) > runs)
+      resolve({refreshes: refreshes, last: window.quenlaPage.lastRun});
+    else requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+});
+return true;
+"""
+
+
+class FirefoxAtRate:
+    """The page in Firefox at one refresh rate, served from its own copy of the page."""
+
+    def __init__(self, web_build, rate):
+        from quenla_e2e import bidi
+        self.folder = tempfile.mkdtemp(prefix="quenla-web-bench-%d-" % rate)
+        for name in os.listdir(web_build):
+            if os.path.isfile(os.path.join(web_build, name)):
+                shutil.copy(os.path.join(web_build, name), self.folder)
+        self.server = web.FolderServer(self.folder)
+        self.url = self.server.url + web.PAGE
+        self.firefox = bidi.Firefox(self.url, prefs={"layout.frame_rate": rate},
+                                    size=web.WINDOW_SIZE)
+
+    def run(self):
+        """The page's run in ms, the refreshes during it and the canvas's presents."""
+        from quenla_e2e import browsers
+        self.firefox.navigate(self.url)
+        until(lambda: self.firefox.call("return document.documentElement.dataset.state")
+              == "idle", "the page to be ready in Firefox")
+        left, top, right, bottom = self.firefox.call(
+            "const r = document.getElementById('Button1').getBoundingClientRect();"
+            "return [r.left, r.top, r.right, r.bottom]")
+        self.firefox.call(RATE_RUN_SCRIPT)
+        x, y = (left + right) / 2, (top + bottom) / 2
+        self.firefox.command("input.performActions", context=self.firefox.context,
+                             actions=browsers.w3c_pointer("mouse", [
+                                 browsers.w3c_move(x, y), {"type": "pointerDown", "button": 0},
+                                 {"type": "pointerUp", "button": 0}]))
+        found = self.firefox.call("return window.quenlaBenchRun", timeout=RUN_BOUND)
+        return found["last"]["ms"], found["refreshes"], found["last"]["presents"]
+
+    def close(self):
+        self.firefox.close()
+        self.server.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def report_rates(web_build, rounds):
+    from quenla_e2e import bidi
+    if bidi.missing():
+        print("run lengths by refresh rate: skipped, not installed: " + ", ".join(bidi.missing()))
+        return
+    players = {}
+    lengths = {rate: [] for rate in RATES}
+    rates_seen = {rate: [] for rate in RATES}
+    painted = {rate: [] for rate in RATES}
+    try:
+        for rate in RATES:
+            players[rate] = FirefoxAtRate(web_build, rate)
+        for round_number in range(rounds):
+            order = RATES[round_number % len(RATES):] + RATES[:round_number % len(RATES)]
+            for rate in order:
+                ms, refreshes, presents = players[rate].run()
+                lengths[rate].append(ms)
+                rates_seen[rate].append(refreshes / (ms / 1000))
+                painted[rate].append(presents / refreshes)
+    finally:
+        for player in players.values():
+            player.close()
+    base = statistics.median(lengths[BASE_RATE])
+    for rate in RATES:
+        ratio = statistics.median(lengths[rate]) / base
+        print("run in Firefox at layout.frame_rate %d: %s, %s refreshes a second, canvas "
+              "presents a refresh %s; / %d Hz: %.3f%s"
+              % (rate, figure(lengths[rate], " ms", digits=0), figure(rates_seen[rate]),
+                 figure(painted[rate], digits=2), BASE_RATE, ratio,
+                 "" if rate == BASE_RATE else " (goal <= %.2f: %s)"
+                 % (RATE_RATIO_GOAL, goal(ratio <= RATE_RATIO_GOAL))))
+
+
 def goal(met):
     return "met" if met else "NOT met"
 
@@ -302,6 +398,7 @@ def main(web_build, native_build, rounds=5):
           % (", ".join("%s %.1f KB" % (n, s / 1024) for n, s in sizes.items()), total / 1024,
              DOWNLOAD_GOAL_BYTES // 1024, goal(total <= DOWNLOAD_GOAL_BYTES)))
     report_pace(web_build, rounds)
+    report_rates(web_build, rounds)
     return 0
 
 

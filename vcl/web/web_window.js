@@ -13,6 +13,9 @@ mergeInto(LibraryManager.library, {
     wakeOnYield: null,
     refreshed: true,     // a display refresh has come since the canvas last had pixels
     frameAsked: false,   // a requestAnimationFrame callback is pending
+    lastFrame: 0,        // the time of the last refresh's callback
+    frameInterval: Infinity,   // the shortest time between two refreshes seen during the run
+    waitingForFrame: false,    // a yield waits for the refresh that is due
     channel: null,
     imageData: null,     // the client pixels in the module's memory, as the canvas takes them
     stopBoxUp: false,
@@ -38,11 +41,25 @@ mergeInto(LibraryManager.library, {
       }
       QuenlaWindow.channel.port2.postMessage(null);
     },
-    // A refresh's callback, asked for when the canvas is given pixels: it runs as the browser
-    // paints them (in a hidden tab, which has no refresh, once it shows again).
-    frame: function() {
+    askFrame: function() {
+      if (QuenlaWindow.frameAsked) return;
+      QuenlaWindow.frameAsked = true;
+      requestAnimationFrame(QuenlaWindow.frame);
+    },
+    // A refresh's callback, asked for at every yield and whenever the canvas is given pixels:
+    // it runs as the browser paints (in a hidden tab, which has no refresh, once it shows again).
+    frame: function(time) {
       QuenlaWindow.frameAsked = false;
       QuenlaWindow.refreshed = true;
+      if (time > QuenlaWindow.lastFrame && QuenlaWindow.lastFrame > 0)
+        QuenlaWindow.frameInterval = Math.min(QuenlaWindow.frameInterval, time - QuenlaWindow.lastFrame);
+      QuenlaWindow.lastFrame = time;
+      QuenlaWindow.endFrameWait();
+    },
+    endFrameWait: function() {
+      if (!QuenlaWindow.waitingForFrame) return;
+      QuenlaWindow.waitingForFrame = false;
+      QuenlaWindow.resumeInTask();
     },
     click: function(index) {
       // While the stop box is up, the window takes no input.
@@ -75,6 +92,10 @@ mergeInto(LibraryManager.library, {
     canvas.width = width;
     canvas.height = height;
     QuenlaWindow.context = canvas.getContext('2d', {alpha: false});
+    document.addEventListener('visibilitychange', function() {
+      // A hidden tab has no display refresh: a yield waiting for one resumes at once.
+      if (document.hidden) QuenlaWindow.endFrameWait();
+    });
     // The window's button takes the focus whenever the page does.
     window.addEventListener('focus', function() {
       var active = document.activeElement;
@@ -120,10 +141,7 @@ mergeInto(LibraryManager.library, {
     }
     QuenlaWindow.context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
     QuenlaWindow.refreshed = false;
-    if (!QuenlaWindow.frameAsked) {
-      QuenlaWindow.frameAsked = true;
-      requestAnimationFrame(QuenlaWindow.frame);
-    }
+    QuenlaWindow.askFrame();
   },
 
   quenla_window_refreshed__deps: ['$QuenlaWindow'],
@@ -133,7 +151,13 @@ mergeInto(LibraryManager.library, {
   quenla_window_yield: function() {
     return Asyncify.handleSleep(function(wakeUp) {
       QuenlaWindow.wakeOnYield = wakeUp;
-      QuenlaWindow.resumeInTask();
+      QuenlaWindow.askFrame();
+      // Most yields resume in the next task, the browser painting between if a refresh is due
+      // by then. Some browsers hold their refresh back while tasks keep coming: once a refresh
+      // is due, the yield waits for its callback, which is then at hand, and resumes after it.
+      var due = performance.now() - QuenlaWindow.lastFrame >= QuenlaWindow.frameInterval;
+      if (due && !document.hidden) QuenlaWindow.waitingForFrame = true;
+      else QuenlaWindow.resumeInTask();
     });
   },
 
@@ -154,7 +178,11 @@ mergeInto(LibraryManager.library, {
   },
 
   quenla_window_busy__deps: ['$QuenlaWindow'],
-  quenla_window_busy: function() { QuenlaWindow.notify('onWindowBusy'); },
+  quenla_window_busy: function() {
+    // The display's rate is measured again for each run: the window may have moved to another.
+    QuenlaWindow.frameInterval = Infinity;
+    QuenlaWindow.notify('onWindowBusy');
+  },
 
   quenla_window_idle__deps: ['$QuenlaWindow'],
   quenla_window_idle: function(yields, awayMs, pictures, presents) {
