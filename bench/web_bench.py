@@ -1,13 +1,17 @@
 """A whole run of the page in headless Chromium against a whole run of the Linux program on a
 virtual X display, both on the bundled pictures, in turns in one sitting (the order swapped each
 round); then the page's own figures: yields a second during the run and their share of it, its
-ready time from 127.0.0.1, and the size of what a visitor downloads, gzipped.
+ready time from 127.0.0.1, and the size of what a visitor downloads, gzipped; then its pacing.
 
 A yield's time is all the time the run is away in it (lastRun.yieldMs: presenting, unwinding and
-winding back the stack, the wait for the next refresh's callback, the browser's frame, the task
-the run resumes in): the run is held for all of it, so the goal is on all of it. The part of it
-spent waiting for the refresh's callback (lastRun.frameWaitMs) is shown beside, and what is left
-without it: the yields' own work.
+winding back the stack, the browser's frame when one is due, the task the run resumes in): the
+run is held for all of it, so the goal is on all of it. How often the canvas was given pixels
+(lastRun.presents) is shown beside.
+
+Then the pacing: in Chromium, the longest task of a run (Long Tasks) and the click's paint (Event
+Timing), with the bundled pictures and with an 8192x8192 picture; in Firefox, the run's length
+at 30, 60 and 120 Hz (layout.frame_rate), its refreshes a second and the canvas's presents a
+refresh.
 
     web_bench.py WEB_SITE NATIVE_BUILD [ROUNDS]   (WEB_SITE: the web tree's page folder)
 
@@ -41,7 +45,7 @@ YIELDS_PER_SECOND_GOAL = 55
 YIELD_SHARE_GOAL = 0.10
 READY_GOAL_MS = 500
 DOWNLOAD_GOAL_BYTES = 150 * 1024
-DOWNLOADED = ("index.html", "quenla.js", "quenla.wasm")
+DOWNLOADED = ("index.html", "page.js", "page.css", "service-worker.js", "quenla.js", "quenla.wasm")
 # Returns once the page's first run is over, woken by its state's change, not polling.
 RUN_OVER_SCRIPT = """
 const done = arguments[arguments.length - 1];
@@ -353,7 +357,7 @@ def main(web_build, native_build, rounds=5):
         raise SystemExit("web-bench: " + problem)
     native, page = NativeRun(native_build), PageRun(web_build)
     native_s, page_s, inside_ms, yields_per_s, yield_share = [], [], [], [], []
-    frame_wait_share, work_share = [], []
+    presents_per_s = []
     try:
         for round_number in range(rounds):
             order = (native, page) if round_number % 2 == 0 else (page, native)
@@ -366,8 +370,7 @@ def main(web_build, native_build, rounds=5):
                     inside_ms.append(last["ms"])
                     yields_per_s.append(last["yields"] / (last["ms"] / 1000))
                     yield_share.append(last["yieldMs"] / last["ms"])
-                    frame_wait_share.append(last["frameWaitMs"] / last["ms"])
-                    work_share.append((last["yieldMs"] - last["frameWaitMs"]) / last["ms"])
+                    presents_per_s.append(last["presents"] / (last["ms"] / 1000))
             print("round %d: native %.3f s, page %.3f s (its own %.0f ms, %d yields)"
                   % (round_number + 1, native_s[-1], page_s[-1], inside_ms[-1], last["yields"]),
                   flush=True)
@@ -389,8 +392,7 @@ def main(web_build, native_build, rounds=5):
     print("share of the run spent in yields: %s (goal <= %.0f %%: %s)"
           % (figure(yield_share, " %", 100), YIELD_SHARE_GOAL * 100,
              goal(statistics.median(yield_share) <= YIELD_SHARE_GOAL)))
-    print("  of it waiting for the refresh's callback: %s; the yields' work without it: %s"
-          % (figure(frame_wait_share, " %", 100), figure(work_share, " %", 100)))
+    print("  the canvas given pixels a second: %s" % figure(presents_per_s))
     print("page ready from 127.0.0.1 (wasm compiled, pictures fetched): %s (goal <= %d ms: %s)"
           % (figure(page.ready_ms, " ms", digits=0), READY_GOAL_MS,
              goal(statistics.median(page.ready_ms) <= READY_GOAL_MS)))
