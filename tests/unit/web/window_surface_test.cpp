@@ -72,6 +72,17 @@ void DrawBlock(web::WindowSurface& surface, const TRect& area, Pixel32 pixel) {
   surface.EndBlocks();
 }
 
+// A window as it first shows, the form colour on its canvas, with nothing counted yet.
+struct ShownWindow {
+  ShownWindow() {
+    surface.PresentPending();
+    browser.puts.clear();
+    surface.TakeYieldCount();
+  }
+  RecordingBrowser browser;
+  web::WindowSurface surface{browser, kWidth, kHeight, clBtnFace};
+};
+
 TEST(WebWindowSurface, TheCanvasGetsTheDrawnRegionInItsByteOrderAndNeverTheButton) {
   RecordingBrowser browser;
   web::WindowSurface surface(browser, kWidth, kHeight, clBtnFace);
@@ -110,11 +121,9 @@ TEST(WebWindowSurface, TheCanvasGetsTheDrawnRegionInItsByteOrderAndNeverTheButto
 }
 
 TEST(WebWindowSurface, YieldsEveryIntervalFromWhenTheLastYieldResumedShowingTheDrawingFirst) {
-  RecordingBrowser browser;
-  web::WindowSurface surface(browser, kWidth, kHeight, clBtnFace);
-  surface.PresentPending();
-  browser.puts.clear();
-  surface.TakeYieldCount();
+  ShownWindow window;
+  RecordingBrowser& browser = window.browser;
+  web::WindowSurface& surface = window.surface;
   browser.refreshed = true;  // the form colour shown
 
   struct Step {
@@ -149,11 +158,9 @@ TEST(WebWindowSurface, YieldsEveryIntervalFromWhenTheLastYieldResumedShowingTheD
 }
 
 TEST(WebWindowSurface, TheCanvasGetsPixelsOnceARefreshHasShownTheLastOnesAndAllAtTheEnd) {
-  RecordingBrowser browser;
-  web::WindowSurface surface(browser, kWidth, kHeight, clBtnFace);
-  surface.PresentPending();
-  browser.puts.clear();
-  surface.TakeYieldCount();
+  ShownWindow window;
+  RecordingBrowser& browser = window.browser;
+  web::WindowSurface& surface = window.surface;
   browser.refresh_in_yield = false;
   constexpr double kInterval = web::WindowSurface::kYieldIntervalMs;
   // No refresh yet since the form colour went over: yields go on, the drawing waits.
@@ -193,10 +200,9 @@ TEST(WebWindowSurface, FramesThatDrawNothingYieldAsTheOthersDo) {
                         Case{"an empty rectangle", {10, 10, 10, 20}, &picture},
                         Case{"an empty picture", {0, 0, 20, 9}, &empty}}) {
     SCOPED_TRACE(c.what);
-    RecordingBrowser browser;
-    web::WindowSurface surface(browser, kWidth, kHeight, clBtnFace);
-    surface.PresentPending();
-    browser.puts.clear();
+    ShownWindow window;
+    RecordingBrowser& browser = window.browser;
+    web::WindowSurface& surface = window.surface;
     TCanvas canvas(surface);
     constexpr int kFrames = 5;
     for (int frame = 0; frame < kFrames; ++frame) {
