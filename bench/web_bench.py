@@ -175,6 +175,7 @@ LONG_TASK_GOAL_MS = 50
 LARGE_LONG_TASK_GOAL_MS = 100
 PRESSED_PAINT_GOAL_MS = 50
 LARGE_SIDE = 8192  # the largest square picture the reader takes
+LARGE_ROUNDS = 3
 PRESS_EVENTS = ("pointerdown", "mousedown", "pointerup", "mouseup", "click")
 PACE_OBSERVERS_SCRIPT = """
 const pace = window.quenlaBenchPace = {longest: 0, longTasks: 0, pressed: 0, observers: []};
@@ -231,7 +232,9 @@ def pace_rounds(web_build, rounds, pictures=None):
 
 def report_pace(web_build, rounds):
     bundled = pace_rounds(web_build, rounds)
-    large = pace_rounds(web_build, rounds, {pictures.PICTURES[0]: large_bmp(LARGE_SIDE)})
+    # A run of the large picture lasts over a minute: a few rounds show its longest task.
+    large = pace_rounds(web_build, min(rounds, LARGE_ROUNDS),
+                        {pictures.PICTURES[0]: large_bmp(LARGE_SIDE)})
     for (longest, long_tasks, pressed), what, bound in (
             (bundled, "the bundled pictures", LONG_TASK_GOAL_MS),
             (large, "a %dx%d rising picture" % (LARGE_SIDE, LARGE_SIDE), LARGE_LONG_TASK_GOAL_MS)):
