@@ -68,7 +68,7 @@ deb: program
 # The README's pictures (docs/) made again: the real window under openbox, a whole run by the
 # off-screen renderer, and the page in headless Chromium after a run.
 preview: build web
-	bash scripts/preview.sh $(BUILD) $(WEB_BUILD)
+	bash scripts/preview.sh $(BUILD) $(WEB_SITE)
 
 bench: build
 	bash scripts/bench.sh $(BUILD)
@@ -133,7 +133,7 @@ windows-bench: windows
 web-bench: PACKAGE_LISTS = web
 web-bench: web build
 	$(INSTALL_DEPS)
-	bash scripts/web-bench.sh build-web $(BUILD)
+	bash scripts/web-bench.sh $(WEB_SITE) $(BUILD)
 
 # The Linux program for 64-bit ARM, cross-built into build-arm64/ (its tests run under qemu);
 # `make deb-arm64` packs it as build-arm64/quenla_<version>_arm64.deb.
@@ -167,12 +167,14 @@ TREES := $(shell sed -n 's|.*"binaryDir": *"$${sourceDir}/\([^"/]*\)".*|\1|p' CM
 clean:
 	rm -rf $(TREES)
 
-# The page in a browser, built by Emscripten into $(WEB_BUILD)/: index.html, quenla.js and
-# quenla.wasm, the pictures, icons and manifest, a static folder any web server can host as it is.
-# emcc runs its optimiser's scripts from Debian's node modules. `make serve` serves it on
-# $(SERVE_ADDRESS):$(SERVE_PORT).
+# The page in a browser, built by Emscripten in $(WEB_BUILD)/ into $(WEB_SITE)/: index.html,
+# quenla.js and quenla.wasm, the pictures, icons, manifest and service worker, alone in a static
+# folder any web server can host as it is. emcc runs its optimiser's scripts from Debian's node
+# modules. `make serve` serves that folder alone on $(SERVE_ADDRESS):$(SERVE_PORT) (make serve
+# SERVE_ADDRESS=0.0.0.0 SERVE_PORT=8080: every address of the machine, another port).
 .PHONY: web serve
 WEB_BUILD := build-web
+WEB_SITE := $(WEB_BUILD)/site
 WEB_NODE_PATH := /usr/share/nodejs
 SERVE_ADDRESS ?= 127.0.0.1
 SERVE_PORT ?= 8000
@@ -184,4 +186,4 @@ web:
 
 serve: web
 	@echo "Quenla in a browser: http://$(SERVE_ADDRESS):$(SERVE_PORT)/"
-	/usr/bin/python3 -m http.server --bind $(SERVE_ADDRESS) --directory $(WEB_BUILD) $(SERVE_PORT)
+	/usr/bin/python3 -m http.server --bind $(SERVE_ADDRESS) --directory $(WEB_SITE) $(SERVE_PORT)

@@ -63,5 +63,10 @@ int main(int argc, char** argv) {
   }
   if (!Write(folder / leaf_art::kWindowsIconFileName, leaf_art::EncodeIco(windows_icons)))
     return EXIT_FAILURE;
+  for (int size : leaf_art::kWebIconSizes) {
+    if (!Write(folder / leaf_art::DesktopIconFileName(size),
+               leaf_art::EncodePng(leaf_art::DrawLeafIcon(size))))
+      return EXIT_FAILURE;
+  }
   return EXIT_SUCCESS;
 }

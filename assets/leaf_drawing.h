@@ -83,8 +83,11 @@ inline constexpr int kWindowsIconSizes[] = {16, 32, 48, 256};
 // The sizes the program hands its windows for the title bar and the task list, which window
 // managers pick from.
 inline constexpr int kWindowIconSizes[] = {16, 32, 48};
+// The sizes the page adds for itself: its touch icon (180, a phone's home screen) and the two
+// its web manifest must have to be installable (an installed page's launcher and splash).
+inline constexpr int kWebIconSizes[] = {180, 192, 512};
 
-// The rising leaf alone on a transparent square, size by size pixels, 16 <= size <= 256.
+// The rising leaf alone on a transparent square, size by size pixels, 16 <= size <= 512.
 Icon DrawLeafIcon(int size);
 
 }  // namespace leaf_art

@@ -1,16 +1,21 @@
 """A whole run of the page in headless Chromium against a whole run of the Linux program on a
 virtual X display, both on the bundled pictures, in turns in one sitting (the order swapped each
 round); then the page's own figures: yields a second during the run and their share of it, its
-ready time from 127.0.0.1, and the size of what a visitor downloads, gzipped; last, the tab's
-memory for a picture file the user chooses (ChosenFileMemory says how it is measured).
+ready time from 127.0.0.1, and the size of what a visitor downloads, gzipped; then its pacing;
+last, the tab's memory for a picture file the user chooses (ChosenFileMemory says how it is
+measured).
 
 A yield's time is all the time the run is away in it (lastRun.yieldMs: presenting, unwinding and
-winding back the stack, the wait for the next refresh's callback, the browser's frame, the task
-the run resumes in): the run is held for all of it, so the goal is on all of it. The part of it
-spent waiting for the refresh's callback (lastRun.frameWaitMs) is shown beside, and what is left
-without it: the yields' own work.
+winding back the stack, the browser's frame when one is due, the task the run resumes in): the
+run is held for all of it, so the goal is on all of it. How often the canvas was given pixels
+(lastRun.presents) is shown beside.
 
-    web_bench.py WEB_BUILD NATIVE_BUILD [ROUNDS]
+Then the pacing: in Chromium, the longest task of a run (Long Tasks) and the click's paint (Event
+Timing), with the bundled pictures and with an 8192x8192 picture; in Firefox, the run's length
+at 30, 60 and 120 Hz (layout.frame_rate), its refreshes a second and the canvas's presents a
+refresh.
+
+    web_bench.py WEB_SITE NATIVE_BUILD [ROUNDS]   (WEB_SITE: the web tree's page folder)
 
 Each run is timed from outside alike: from the click sent to the program's going idle again.
 The Linux program's is polled every millisecond from /proc (back in select(2)), which takes
@@ -24,6 +29,7 @@ import gzip
 import os
 import shutil
 import statistics
+import struct
 import sys
 import tempfile
 import time
@@ -41,7 +47,7 @@ YIELDS_PER_SECOND_GOAL = 55
 YIELD_SHARE_GOAL = 0.10
 READY_GOAL_MS = 500
 DOWNLOAD_GOAL_BYTES = 150 * 1024
-DOWNLOADED = ("index.html", "quenla.js", "quenla.wasm")
+DOWNLOADED = ("index.html", "page.js", "page.css", "service-worker.js", "quenla.js", "quenla.wasm")
 MB = 1000 * 1000
 CHOSEN_FILE_BYTES = 300 * MB
 CHOSEN_FILE_SIDE = 60000  # pixels a side its header claims: more than the reader takes
@@ -106,13 +112,17 @@ class NativeRun:
 
 
 class PageRun:
-    """The page served from a copy of the web build on 127.0.0.1, in a browser of its own."""
+    """The page served from a copy of the web build on 127.0.0.1, in a browser of its own;
+    `pictures` (name: bytes) in place of the bundled ones."""
 
-    def __init__(self, build):
+    def __init__(self, build, pictures=None):
         self.folder = tempfile.mkdtemp(prefix="quenla-web-bench-")
         for name in os.listdir(build):
             if os.path.isfile(os.path.join(build, name)):
                 shutil.copy(os.path.join(build, name), self.folder)
+        for name, data in (pictures or {}).items():
+            with open(os.path.join(self.folder, name), "wb") as f:
+                f.write(data)
         self.server = web.FolderServer(self.folder)
         self.browser = web.open_browser()
         self.browser.set_script_timeout(RUN_BOUND)
@@ -132,8 +142,10 @@ class PageRun:
             "return [r.left, r.top, r.right, r.bottom]")
         self.button = ((left + right) / 2, (top + bottom) / 2)
 
-    def run(self):
+    def run(self, before_click=None):
         self.load()
+        if before_click:
+            self.script(before_click)
         x, y = self.button
         cdp = self.browser.execute_cdp_cmd
         cdp("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
@@ -266,6 +278,183 @@ def gzipped_size(build):
     return sizes
 
 
+# The page's pacing, as Chromium itself reports it: its Long Tasks (the tasks of 50 ms or more
+# during a run) and its Event Timing of the click (from the press to the paint that shows the
+# button pressed). Its durations come rounded to 8 ms and none under 16 ms is reported: a click
+# with no entry was painted within 16 ms.
+LONG_TASK_GOAL_MS = 50
+LARGE_LONG_TASK_GOAL_MS = 100
+PRESSED_PAINT_GOAL_MS = 50
+LARGE_SIDE = 8192  # the largest square picture the reader takes
+LARGE_ROUNDS = 3
+PRESS_EVENTS = ("pointerdown", "mousedown", "pointerup", "mouseup", "click")
+PACE_OBSERVERS_SCRIPT = """
+const pace = window.quenlaBenchPace = {longest: 0, longTasks: 0, pressed: 0, observers: []};
+const watch = (type, take, options) => {
+  const observer = new PerformanceObserver(list => list.getEntries().forEach(take));
+  observer.observe(Object.assign({type: type}, options));
+  pace.observers.push([observer, take]);
+};
+watch("longtask", entry => {
+  pace.longTasks += 1;
+  pace.longest = Math.max(pace.longest, entry.duration);
+});
+watch("event", entry => {
+  if (%s.includes(entry.name)) pace.pressed = Math.max(pace.pressed, entry.duration);
+}, {durationThreshold: 16});
+""" % list(PRESS_EVENTS)
+# Once a frame has been painted after the run, whatever the observers have not been handed yet.
+PACE_READ_SCRIPT = """
+const done = arguments[arguments.length - 1];
+requestAnimationFrame(() => setTimeout(() => {
+  const pace = window.quenlaBenchPace;
+  for (const [observer, take] of pace.observers) observer.takeRecords().forEach(take);
+  done({longest: pace.longest, longTasks: pace.longTasks, pressed: pace.pressed});
+}, 0));
+"""
+
+
+def large_bmp(side):
+    """A valid picture `side` pixels square at 24 bits a pixel (192 MB at 8192): bottom-up rows
+    of a green ramp."""
+    row = bytes(v for x in range(side) for v in (40, 96 + x * 160 // side, 30))
+    pixels = row * side
+    offset = 14 + 40
+    header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, side, side, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    return header + info + pixels
+
+
+def pace_rounds(web_build, rounds, pictures=None):
+    """The longest task of each run, the count of long ones and the click's paint, in Chromium."""
+    page = PageRun(web_build, pictures)
+    longest, long_tasks, pressed = [], [], []
+    try:
+        for _ in range(rounds):
+            page.run(PACE_OBSERVERS_SCRIPT)
+            found = page.browser.execute_async_script(PACE_READ_SCRIPT)
+            longest.append(found["longest"])
+            long_tasks.append(found["longTasks"])
+            pressed.append(found["pressed"])
+    finally:
+        page.close()
+    return longest, long_tasks, pressed
+
+
+def report_pace(web_build, rounds):
+    bundled = pace_rounds(web_build, rounds)
+    # A run of the large picture lasts over a minute: a few rounds show its longest task.
+    large = pace_rounds(web_build, min(rounds, LARGE_ROUNDS),
+                        {pictures.PICTURES[0]: large_bmp(LARGE_SIDE)})
+    for (longest, long_tasks, pressed), what, bound in (
+            (bundled, "the bundled pictures", LONG_TASK_GOAL_MS),
+            (large, "a %dx%d rising picture" % (LARGE_SIDE, LARGE_SIDE), LARGE_LONG_TASK_GOAL_MS)):
+        print("longest task during a run of %s (Long Tasks; 0: none of 50 ms): %s, long tasks a "
+              "run %s (goal <= %d ms: %s)"
+              % (what, figure(longest, " ms", digits=0), figure(long_tasks, digits=0), bound,
+                 goal(max(longest) <= bound)))
+        print("  the pressed button painted after the click (Event Timing; 0: within 16 ms): %s "
+              "(goal <= %d ms: %s)"
+              % (figure(pressed, " ms", digits=0), PRESSED_PAINT_GOAL_MS,
+                 goal(max(pressed) <= PRESSED_PAINT_GOAL_MS)))
+
+
+# A run's length at three display refresh rates, in Firefox (whose layout.frame_rate sets its
+# refresh), each rate's browser started once and the rates played in turns: the run must last as
+# long at any rate, and still paint at every refresh.
+RATES = (30, 60, 120)
+BASE_RATE = 60
+RATE_RATIO_GOAL = 1.10
+# Counts the page's refreshes while a run plays (requestAnimationFrame's callbacks between the
+# click and the run's end), and resolves with them and the page's own figures once it is over.
+RATE_RUN_SCRIPT = """
+const state = document.documentElement.dataset;
+const runs = Number(state.runs);
+window.quenlaBenchRun = new Promise(resolve => {
+  let refreshes = 0, counting = false;
+  const tick = () => {
+    if (state.state === "running") { counting = true; refreshes += 1; }
+    if (counting && state.state === "idle" && Number(state.runs) > runs)
+      resolve({refreshes: refreshes, last: window.quenlaPage.lastRun});
+    else requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+});
+return true;
+"""
+
+
+class FirefoxAtRate:
+    """The page in Firefox at one refresh rate, served from its own copy of the page."""
+
+    def __init__(self, web_build, rate):
+        from quenla_e2e import bidi
+        self.folder = tempfile.mkdtemp(prefix="quenla-web-bench-%d-" % rate)
+        for name in os.listdir(web_build):
+            if os.path.isfile(os.path.join(web_build, name)):
+                shutil.copy(os.path.join(web_build, name), self.folder)
+        self.server = web.FolderServer(self.folder)
+        self.url = self.server.url + web.PAGE
+        self.firefox = bidi.Firefox(self.url, prefs={"layout.frame_rate": rate},
+                                    size=web.WINDOW_SIZE)
+
+    def run(self):
+        """The page's run in ms, the refreshes during it and the canvas's presents."""
+        from quenla_e2e import browsers
+        self.firefox.navigate(self.url)
+        until(lambda: self.firefox.call("return document.documentElement.dataset.state")
+              == "idle", "the page to be ready in Firefox")
+        left, top, right, bottom = self.firefox.call(
+            "const r = document.getElementById('Button1').getBoundingClientRect();"
+            "return [r.left, r.top, r.right, r.bottom]")
+        self.firefox.call(RATE_RUN_SCRIPT)
+        x, y = (left + right) / 2, (top + bottom) / 2
+        self.firefox.command("input.performActions", context=self.firefox.context,
+                             actions=browsers.w3c_pointer("mouse", [
+                                 browsers.w3c_move(x, y), {"type": "pointerDown", "button": 0},
+                                 {"type": "pointerUp", "button": 0}]))
+        found = self.firefox.call("return window.quenlaBenchRun", timeout=RUN_BOUND)
+        return found["last"]["ms"], found["refreshes"], found["last"]["presents"]
+
+    def close(self):
+        self.firefox.close()
+        self.server.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def report_rates(web_build, rounds):
+    from quenla_e2e import bidi
+    if bidi.missing():
+        print("run lengths by refresh rate: skipped, not installed: " + ", ".join(bidi.missing()))
+        return
+    players = {}
+    lengths = {rate: [] for rate in RATES}
+    rates_seen = {rate: [] for rate in RATES}
+    painted = {rate: [] for rate in RATES}
+    try:
+        for rate in RATES:
+            players[rate] = FirefoxAtRate(web_build, rate)
+        for round_number in range(rounds):
+            order = RATES[round_number % len(RATES):] + RATES[:round_number % len(RATES)]
+            for rate in order:
+                ms, refreshes, presents = players[rate].run()
+                lengths[rate].append(ms)
+                rates_seen[rate].append(refreshes / (ms / 1000))
+                painted[rate].append(presents / refreshes)
+    finally:
+        for player in players.values():
+            player.close()
+    base = statistics.median(lengths[BASE_RATE])
+    for rate in RATES:
+        ratio = statistics.median(lengths[rate]) / base
+        print("run in Firefox at layout.frame_rate %d: %s, %s refreshes a second, canvas "
+              "presents a refresh %s; / %d Hz: %.3f%s"
+              % (rate, figure(lengths[rate], " ms", digits=0), figure(rates_seen[rate]),
+                 figure(painted[rate], digits=2), BASE_RATE, ratio,
+                 "" if rate == BASE_RATE else " (goal <= %.2f: %s)"
+                 % (RATE_RATIO_GOAL, goal(ratio <= RATE_RATIO_GOAL))))
+
+
 def goal(met):
     return "met" if met else "NOT met"
 
@@ -282,7 +471,7 @@ def main(web_build, native_build, rounds=5):
         raise SystemExit("web-bench: " + problem)
     native, page = NativeRun(native_build), PageRun(web_build)
     native_s, page_s, inside_ms, yields_per_s, yield_share = [], [], [], [], []
-    frame_wait_share, work_share = [], []
+    presents_per_s = []
     try:
         for round_number in range(rounds):
             order = (native, page) if round_number % 2 == 0 else (page, native)
@@ -295,8 +484,7 @@ def main(web_build, native_build, rounds=5):
                     inside_ms.append(last["ms"])
                     yields_per_s.append(last["yields"] / (last["ms"] / 1000))
                     yield_share.append(last["yieldMs"] / last["ms"])
-                    frame_wait_share.append(last["frameWaitMs"] / last["ms"])
-                    work_share.append((last["yieldMs"] - last["frameWaitMs"]) / last["ms"])
+                    presents_per_s.append(last["presents"] / (last["ms"] / 1000))
             print("round %d: native %.3f s, page %.3f s (its own %.0f ms, %d yields)"
                   % (round_number + 1, native_s[-1], page_s[-1], inside_ms[-1], last["yields"]),
                   flush=True)
@@ -318,14 +506,15 @@ def main(web_build, native_build, rounds=5):
     print("share of the run spent in yields: %s (goal <= %.0f %%: %s)"
           % (figure(yield_share, " %", 100), YIELD_SHARE_GOAL * 100,
              goal(statistics.median(yield_share) <= YIELD_SHARE_GOAL)))
-    print("  of it waiting for the refresh's callback: %s; the yields' work without it: %s"
-          % (figure(frame_wait_share, " %", 100), figure(work_share, " %", 100)))
+    print("  the canvas given pixels a second: %s" % figure(presents_per_s))
     print("page ready from 127.0.0.1 (wasm compiled, pictures fetched): %s (goal <= %d ms: %s)"
           % (figure(page.ready_ms, " ms", digits=0), READY_GOAL_MS,
              goal(statistics.median(page.ready_ms) <= READY_GOAL_MS)))
     print("gzipped: %s; together %.1f KB (goal <= %d KB: %s)"
           % (", ".join("%s %.1f KB" % (n, s / 1024) for n, s in sizes.items()), total / 1024,
              DOWNLOAD_GOAL_BYTES // 1024, goal(total <= DOWNLOAD_GOAL_BYTES)))
+    report_pace(web_build, rounds)
+    report_rates(web_build, rounds)
     chosen_file_memory(web_build, rounds)
     return 0
 

@@ -3,12 +3,12 @@
 # under a window manager (openbox, on a virtual display); docs/preview.webp, an animated preview of
 # a whole run at the pace it plays on screen, and docs/window-after-run.png, both from the
 # off-screen renderer; docs/web.png, the page in headless Chromium after a run (from the web
-# build, the second argument).
-# Usage: preview.sh [BUILD] [WEB_BUILD]
+# build's page folder, the second argument).
+# Usage: preview.sh [BUILD] [WEB_SITE]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-build}")
-web_build=$(realpath -m "${2:-build-web}")
+web_build=$(realpath -m "${2:-build-web/site}")
 # A run's length on screen (4.5 to 4.8 s on Xvfb here: 9,502 frames on the real window with
 # their pacing count), and one frame in this many kept: about 20 pictures a second.
 run_seconds=${RUN_SECONDS:-4.7}

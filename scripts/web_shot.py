@@ -1,8 +1,8 @@
 """Takes the README's picture of the page: the page in headless Chromium, served from a copy of
-the web build on 127.0.0.1, after one whole run on its bundled pictures, cut to the page's
+the web build's page folder on 127.0.0.1, after one whole run on its bundled pictures, cut to the page's
 content (the window with its title bar, and the picture controls below it).
 
-    web_shot.py WEB_BUILD OUT.png
+    web_shot.py WEB_SITE OUT.png
 
 Debian's python3 with python3-selenium, Chromium and chromedriver; every wait is bounded and says
 what it waited for.

@@ -55,9 +55,13 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 
 void TCanvas::StretchDraw(const TRect& rect, const TBitmap& picture) {
   RequireHandle();
-  if (picture.Empty() || rect.IsEmpty()) return;
   const TRect clip = Intersect(rect, surface_.ClientRect());
-  if (clip.IsEmpty()) return;
+  if (picture.Empty() || clip.IsEmpty()) {
+    // Nothing to draw, but the surface still hears that a picture is done: a surface that paces
+    // the window on its pictures hears of every frame, the ones outside the window too.
+    surface_.EndBlocks();
+    return;
+  }
   const int display_bits = surface_.DisplayBitsPerPixel();
   // Averaging only changes anything where the picture is scaled.
   const bool scaled = picture.Width() != rect.Width() || picture.Height() != rect.Height();

@@ -57,7 +57,8 @@ class Surface {
   virtual std::int32_t MaxBlockRows(std::int32_t /*width*/) const {
     return std::numeric_limits<std::int32_t>::max();
   }
-  // Called after a picture's last block. A surface that draws a picture in bands may push its
-  // blocks to the screen together here, once, rather than at each Present.
+  // Called once for every picture drawn, after its last block: also for one that has none (an
+  // empty picture, or one wholly outside the client area). A surface that draws a picture in
+  // bands may push its blocks to the screen together here, once, rather than at each Present.
   virtual void EndBlocks() {}
 };

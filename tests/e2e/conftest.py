@@ -24,6 +24,7 @@ ONLY = {
     "native_only": (("linux",), "the Linux program run natively, not under an emulator"),
     "desktop_only": (("linux", "wine", "arm64"), "the desktop programs"),
     "web_only": (("web",), "the page in a browser"),
+    "held_keys": (("linux", "arm64", "web"), "the Linux program and the page"),
 }
 
 
@@ -41,6 +42,8 @@ def pytest_configure(config):
     config.addinivalue_line("markers", "desktop_only(reason): a scenario the page in a browser "
                             "cannot play")
     config.addinivalue_line("markers", "web_only(reason): a scenario of the page only")
+    config.addinivalue_line("markers", "held_keys(reason): a scenario of held keys, which the "
+                            "Linux driver and the page's send one event at a time")
     config.addinivalue_line("markers", "display(dpi, depth, size, tcp): the display the Linux test needs")
 
 

@@ -1,5 +1,6 @@
-"""Runs pytest with the `web` driver, or tells CTest the tests are skipped (exit code 77) when the
-browser, its driver or Selenium is missing, saying which.
+"""Runs pytest with the `web` driver in the engine QUENLA_WEB_ENGINE names (chromium, firefox or
+webkit), or tells CTest the tests are skipped (exit code 77) when that engine's browser, its
+driver or their Python client is missing, saying which.
 
     run_web.py PYTEST_ARGUMENTS...
 """
@@ -16,7 +17,7 @@ SKIPPED = 77
 def main(arguments):
     problem = web.missing_tools()
     if problem:
-        print("web end-to-end tests skipped: " + problem + " (scripts/packages/web.txt)")
+        print("web end-to-end tests skipped in " + problem + " (scripts/packages/web.txt)")
         return SKIPPED
     import pytest
     return pytest.main(["-p", "no:cacheprovider", "--driver=web", *arguments])

@@ -75,8 +75,7 @@ def test_frames_reach_the_screen_while_the_run_plays(stage):
 
 
 def test_at_density_2_the_canvas_keeps_its_pixels_each_shown_as_a_square(stage):
-    stage.cdp("Emulation.setDeviceMetricsOverride", width=1100, height=900, deviceScaleFactor=2,
-              mobile=False)
+    stage.set_viewport(*web.WINDOW_SIZE, scale=2)
     program = stage.start()
     assert program.script("return window.devicePixelRatio") == 2
     assert program.size == designed.CLIENT_SIZE and program.shown_size == designed.CLIENT_SIZE
@@ -94,9 +93,7 @@ def test_at_density_2_the_canvas_keeps_its_pixels_each_shown_as_a_square(stage):
 
 
 def test_a_narrow_window_scales_the_window_down_and_a_tap_plays_a_run(stage):
-    stage.cdp("Emulation.setDeviceMetricsOverride", width=NARROW_WIDTH, height=800,
-              deviceScaleFactor=1, mobile=True)
-    stage.cdp("Emulation.setTouchEmulationEnabled", enabled=True)
+    stage.set_viewport(NARROW_WIDTH, 800, mobile=True, touch=True)
     program = stage.start()
     width, height = designed.CLIENT_SIZE
     shown_width, shown_height = program.shown_size
@@ -116,13 +113,11 @@ def test_a_hidden_tab_finishes_its_run(stage):
     expected = stage.expected_after_run(program.size)
     program.click_button()
     program.wait_for_opens(web.MID_RUN_LOADS)
-    stage.browser.minimize_window()
-    wait_for(lambda: program.script("return document.hidden"), "the page to be hidden")
+    program.hide_page()
     assert program.state()["state"] == "running", "the run was over before the page was hidden"
     program.wait_for_page_runs(1)
     assert program.script("return document.hidden"), "the page was shown again during the run"
-    stage.browser.set_window_rect(width=web.WINDOW_SIZE[0], height=web.WINDOW_SIZE[1])
-    wait_for(lambda: not program.script("return document.hidden"), "the page to be shown")
+    program.show_page()
     program.wait_for_picture(expected)
     assert program.close_and_exit_code() == 0
     assert stage.opens.runs() == pictures.RUN

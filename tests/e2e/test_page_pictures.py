@@ -42,7 +42,7 @@ def test_own_pictures_through_the_file_controls_then_the_bundled_ones_back(stage
     for number, picture in ((1, OWN_RISING), (2, OWN_FALLING)):
         path = stage.aside("leaf-%d.bmp" % number)
         pictures.write_bmp(path, picture)
-        program.browser.find_element("id", "picture-%d" % number).send_keys(path)
+        program.choose_file("#picture-%d" % number, path)
         program.wait_for_page_file(pictures.PICTURES[number - 1], os.path.getsize(path))
     own, message = stage.render(folder_with(stage, {pictures.RISING_FILE: OWN_RISING,
                                                     pictures.FALLING_FILE: OWN_FALLING}),

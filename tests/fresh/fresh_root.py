@@ -98,9 +98,9 @@ COMMANDS = {
     "build": Command([Step("make build")],
                      made=[("build/tests/unit/quenla_unit_tests", "ELF 64-bit")]),
     # The page: its shell, the program compiled to WebAssembly, its pictures beside it.
-    "web": Command([Step("make web")], made=[("build-web/index.html", "HTML document"),
-                                             ("build-web/quenla.wasm", "WebAssembly"),
-                                             ("build-web/quenla2f.bmp", "PC bitmap")]),
+    "web": Command([Step("make web")], made=[("build-web/site/index.html", "HTML document"),
+                                             ("build-web/site/quenla.wasm", "WebAssembly"),
+                                             ("build-web/site/quenla2f.bmp", "PC bitmap")]),
     # The other trees' targets on their own, in no list by default (`fresh_root.py all WORK
     # SOURCE sanitize fuzz`): each installs what its tree needs, configures, builds and tests.
     "sanitize": Command([Step("make sanitize")]),

@@ -8,9 +8,10 @@
 //   over the canvas, each kept out of every drawing. The first button takes the focus when the
 //   page does. The application's window class and icon go unused: the page has its favicon and
 //   manifest.
-// - Surface: where the desktop draws straight onto the window, the surface presents at each
-//   yield, reads a clock to yield at most once a display refresh, and so lets the browser paint
-//   during a run (window_surface.h). The core keeps none of this: its pacing stays its count.
+// - Surface: where the desktop draws straight onto the window, the surface reads a clock to
+//   yield every few milliseconds, at the end of any picture, and hands the canvas what was drawn
+//   once a display refresh, so the browser paints and takes input during a run
+//   (window_surface.h). The core keeps none of this: its pacing stays its count.
 // - Colours: clBtnFace is kButtonFaceColor; the display is 32 bits deep.
 // - Fonts: never looked up: text measures kDesignTextHeight, the button's text is the browser's.
 // - Screen density: the page's, CSS pixels, kDesignPixelsPerInch at any device pixel ratio.
@@ -81,8 +82,7 @@ class WebForm : public backend::NativeForm {
     surface_.TakeYieldCount();
     buttons_[static_cast<std::size_t>(index)].on_click();
     surface_.PresentPending();
-    const YieldCount count = surface_.TakeYieldCount();
-    ReportIdle(count.yields, count.away_ms, count.pictures);
+    ReportIdle(surface_.TakeYieldCount());
   }
 
   WindowSurface& Surface() { return surface_; }

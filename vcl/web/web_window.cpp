@@ -8,11 +8,12 @@ void quenla_window_frame(const char* caption, int width, int height);
 void quenla_window_button(int index, int left, int top, int right, int bottom, const char* caption);
 void quenla_window_put_pixels(const void* rgba, int width, int height, int left, int top, int right,
                               int bottom);
-double quenla_window_yield();
+void quenla_window_yield();
+int quenla_window_refreshed();
 int quenla_window_queued_click();
 int quenla_window_wait_click();
 void quenla_window_busy();
-void quenla_window_idle(int yields, double away_ms, int pictures);
+void quenla_window_idle(int yields, double away_ms, int pictures, int presents);
 void quenla_window_stop_box(const char* caption, const char* text);
 }
 
@@ -27,7 +28,8 @@ class Page final : public Browser {
                        const TRect& area) override {
     quenla_window_put_pixels(rgba, width, height, area.Left, area.Top, area.Right, area.Bottom);
   }
-  double YieldToBrowser() override { return quenla_window_yield(); }
+  bool Refreshed() override { return quenla_window_refreshed() != 0; }
+  void YieldToBrowser() override { quenla_window_yield(); }
 };
 
 }  // namespace
@@ -53,8 +55,8 @@ int WaitForButtonClick() {
 
 void ReportBusy() { quenla_window_busy(); }
 
-void ReportIdle(int yields, double away_ms, int pictures) {
-  quenla_window_idle(yields, away_ms, pictures);
+void ReportIdle(const YieldCount& count) {
+  quenla_window_idle(count.yields, count.away_ms, count.pictures, count.presents);
 }
 
 void RunStopBox(const std::string& caption, const std::string& text) {

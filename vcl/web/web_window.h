@@ -10,9 +10,9 @@
 
 namespace web {
 
-// The page's browser, for the window's surface: its clock, the canvas's putImageData, and the
-// yield that lets the browser paint and handle input until its next display refresh, then
-// resumes in a task of its own (in a hidden tab, which has no refresh, at once in a new task).
+// The page's browser, for the window's surface: its clock, the canvas's putImageData, whether a
+// refresh has shown it since, and the yield that lets the browser handle input and paint, then
+// resumes in a task of its own.
 Browser& PageBrowser();
 
 // The window: its caption bar's text and its client area's size in canvas pixels.
@@ -25,7 +25,7 @@ int WaitForButtonClick();
 // The program's state for the page: busy while an event handler runs; when it ends, what its
 // drawing cost.
 void ReportBusy();
-void ReportIdle(int yields, double away_ms, int pictures);
+void ReportIdle(const YieldCount& count);
 // The modal stop box: returns once it is dismissed.
 void RunStopBox(const std::string& caption, const std::string& text);
 

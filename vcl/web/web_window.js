@@ -25,9 +25,11 @@ mergeInto(LibraryManager.library, {
     queue: [],        // button indexes clicked while the program was busy, in order
     wakeOnClick: null,
     wakeOnYield: null,
-    waitingSince: null,  // when the yield waiting for a refresh asked for it, or null
+    refreshed: true,     // a display refresh has come since the canvas last had pixels
     frameAsked: false,   // a requestAnimationFrame callback is pending
-    frameWaitMs: 0,      // time yields spent waiting for a refresh's callback, since the click
+    lastFrame: 0,        // the time of the last refresh's callback
+    frameInterval: Infinity,   // the shortest time between two refreshes seen during the run
+    waitingForFrame: false,    // a yield waits for the refresh that is due
     channel: null,
     imageData: null,     // the client pixels in the module's memory, as the canvas takes them
     stopBoxUp: false,
@@ -131,7 +133,7 @@ mergeInto(LibraryManager.library, {
       });
       document.addEventListener('visibilitychange', function() {
         // A hidden tab has no display refresh: a yield waiting for one resumes at once.
-        if (document.hidden) QuenlaWindow.endFrameWait(performance.now());
+        if (document.hidden) QuenlaWindow.endFrameWait();
       });
       // The window's button takes the focus whenever the page does.
       window.addEventListener('focus', function() {
@@ -142,40 +144,38 @@ mergeInto(LibraryManager.library, {
     notify: function(name, detail) {
       if (typeof Module[name] === 'function') Module[name](detail);
     },
-    // A task of its own, without the clamping of nested timeouts.
-    resumeInTask: function(time) {
+    // A task of its own, at the back of the browser's queue (input and a due refresh come
+    // first), without the clamping of nested timeouts.
+    resumeInTask: function() {
       if (!QuenlaWindow.channel) {
         QuenlaWindow.channel = new MessageChannel();
-        QuenlaWindow.channel.port1.onmessage = function(event) {
+        QuenlaWindow.channel.port1.onmessage = function() {
           var wake = QuenlaWindow.wakeOnYield;
           QuenlaWindow.wakeOnYield = null;
-          if (!wake) return;
-          // The next refresh's callback is asked for as the run resumes: by the next yield the
-          // browser has that frame queued and calls back at once, where a frame asked for only
-          // then waits for the browser to schedule it.
-          QuenlaWindow.askFrame();
-          wake(event.data);
+          if (wake) wake();
         };
       }
-      QuenlaWindow.channel.port2.postMessage(time);
+      QuenlaWindow.channel.port2.postMessage(null);
     },
     askFrame: function() {
       if (QuenlaWindow.frameAsked) return;
       QuenlaWindow.frameAsked = true;
       requestAnimationFrame(QuenlaWindow.frame);
     },
-    // A refresh's callback, which runs before the browser paints: the yield waiting for it
-    // resumes after the paint. With none waiting (the run over, or in the stop box) it does
-    // nothing, and no more are asked for until a yield needs one.
+    // A refresh's callback, asked for at every yield and whenever the canvas is given pixels:
+    // it runs as the browser paints (in a hidden tab, which has no refresh, once it shows again).
     frame: function(time) {
       QuenlaWindow.frameAsked = false;
-      QuenlaWindow.endFrameWait(time);
+      QuenlaWindow.refreshed = true;
+      if (time > QuenlaWindow.lastFrame && QuenlaWindow.lastFrame > 0)
+        QuenlaWindow.frameInterval = Math.min(QuenlaWindow.frameInterval, time - QuenlaWindow.lastFrame);
+      QuenlaWindow.lastFrame = time;
+      QuenlaWindow.endFrameWait();
     },
-    endFrameWait: function(time) {
-      if (QuenlaWindow.waitingSince === null) return;
-      QuenlaWindow.frameWaitMs += performance.now() - QuenlaWindow.waitingSince;
-      QuenlaWindow.waitingSince = null;
-      QuenlaWindow.resumeInTask(time);
+    endFrameWait: function() {
+      if (!QuenlaWindow.waitingForFrame) return;
+      QuenlaWindow.waitingForFrame = false;
+      QuenlaWindow.resumeInTask();
     },
     click: function(index) {
       // While the stop box is up, the window takes no input.
@@ -293,19 +293,24 @@ mergeInto(LibraryManager.library, {
       QuenlaWindow.imageData = image;
     }
     QuenlaWindow.context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
+    QuenlaWindow.refreshed = false;
+    QuenlaWindow.askFrame();
   },
+
+  quenla_window_refreshed__deps: ['$QuenlaWindow'],
+  quenla_window_refreshed: function() { return QuenlaWindow.refreshed ? 1 : 0; },
 
   quenla_window_yield__deps: ['$QuenlaWindow'],
   quenla_window_yield: function() {
     return Asyncify.handleSleep(function(wakeUp) {
       QuenlaWindow.wakeOnYield = wakeUp;
-      if (document.hidden) {
-        // A hidden tab has no display refresh: requestAnimationFrame would never call back.
-        QuenlaWindow.resumeInTask(performance.now());
-        return;
-      }
-      QuenlaWindow.waitingSince = performance.now();
       QuenlaWindow.askFrame();
+      // Most yields resume in the next task, the browser painting between if a refresh is due
+      // by then. Some browsers hold their refresh back while tasks keep coming: once a refresh
+      // is due, the yield waits for its callback, which is then at hand, and resumes after it.
+      var due = performance.now() - QuenlaWindow.lastFrame >= QuenlaWindow.frameInterval;
+      if (due && !document.hidden) QuenlaWindow.waitingForFrame = true;
+      else QuenlaWindow.resumeInTask();
     });
   },
 
@@ -327,15 +332,15 @@ mergeInto(LibraryManager.library, {
 
   quenla_window_busy__deps: ['$QuenlaWindow'],
   quenla_window_busy: function() {
-    QuenlaWindow.frameWaitMs = 0;
+    // The display's rate is measured again for each run: the window may have moved to another.
+    QuenlaWindow.frameInterval = Infinity;
     QuenlaWindow.notify('onWindowBusy');
   },
 
   quenla_window_idle__deps: ['$QuenlaWindow'],
-  quenla_window_idle: function(yields, awayMs, pictures) {
+  quenla_window_idle: function(yields, awayMs, pictures, presents) {
     QuenlaWindow.notify(
-        'onWindowIdle',
-        {yields: yields, yieldMs: awayMs, frameWaitMs: QuenlaWindow.frameWaitMs, frames: pictures});
+        'onWindowIdle', {yields: yields, yieldMs: awayMs, frames: pictures, presents: presents});
   },
 
   quenla_window_stop_box__deps: ['$QuenlaWindow'],

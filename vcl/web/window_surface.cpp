@@ -45,7 +45,7 @@ WindowSurface::WindowSurface(Browser& browser, int client_width, int client_heig
               ColorToPixel(ResolveColor(form_color))),
       rgba_(pixels_.size()),
       drawn_(ClientRect()),
-      last_yield_ms_(browser.Now()) {}
+      resumed_ms_(browser.Now()) {}
 
 TColor WindowSurface::ResolveColor(TColor color) const {
   if (color == clBtnFace) return kButtonFaceColor;
@@ -110,18 +110,18 @@ void WindowSurface::PresentPending() {
                    rgba_.begin() + row + drawn_.Left, CanvasPixel);
   }
   browser_.PutCanvasPixels(rgba_.data(), width_, height_, drawn_);
+  ++count_.presents;
   drawn_ = TRect{};
 }
 
 void WindowSurface::YieldWhenDue() {
   const double now = browser_.Now();
-  if (now - last_yield_ms_ < kYieldIntervalMs) return;
-  PresentPending();
-  // Counted from the refresh the browser resumes on, so that the next yield asks for the very
-  // next refresh rather than missing it.
-  last_yield_ms_ = browser_.YieldToBrowser();
+  if (now - resumed_ms_ < kYieldIntervalMs) return;
+  if (browser_.Refreshed()) PresentPending();
+  browser_.YieldToBrowser();
+  resumed_ms_ = browser_.Now();
   ++count_.yields;
-  count_.away_ms += browser_.Now() - now;
+  count_.away_ms += resumed_ms_ - now;
 }
 
 YieldCount WindowSurface::TakeYieldCount() {

@@ -201,6 +201,35 @@ class LinuxProgram(Program):
         self.xdotool("mousemove", self.main["x"] + 400, self.main["y"] + 300, "windowfocus",
                      "--sync", self.main["id"], "key", "--delay", 40, *names)
 
+    # Held keys: sent one event at a time on one connection (quenla_e2e.keys), in order, each
+    # operation taken by the server before it returns.
+    def _keyboard(self):
+        if getattr(self, "keyboard", None) is None:
+            from .keys import Keyboard
+            self.keyboard = Keyboard(self.stage.env["DISPLAY"], self.main["id"])
+        return self.keyboard
+
+    def _typed(self, action):
+        keyboard = self._keyboard()
+        action(keyboard)
+        keyboard.sync()
+
+    def focus_window(self):
+        self._typed(lambda k: k.focus())
+
+    def focus_nowhere(self):
+        self._typed(lambda k: k.focus_nowhere())
+
+    def key_down(self, name):
+        self._typed(lambda k: k.down(name))
+
+    def key_up(self, name):
+        self._typed(lambda k: k.up(name))
+
+    def held_keys(self, name, presses):
+        """`name` pressed, pressed again `presses - 1` times while down, then let go."""
+        self._typed(lambda k: k.held(name, presses))
+
     def resize(self, width, height):
         self.xdotool("windowsize", "--sync", self.main["id"], width, height)
         self.refresh()
@@ -303,6 +332,9 @@ class LinuxProgram(Program):
             self.process.kill()
             self.process.wait()
         self._log.close()
+        if getattr(self, "keyboard", None) is not None:
+            self.keyboard.close()
+            self.keyboard = None
 
 
 class LinuxDriver:

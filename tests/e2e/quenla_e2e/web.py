@@ -1,7 +1,7 @@
-"""The `web` driver: the page of the web tree (build-web/) in Debian's Chromium, headless, driven
-through Selenium and chromedriver with real input events sent over the DevTools protocol
-(Input.dispatchMouseEvent, Input.dispatchKeyEvent, Input.dispatchTouchEvent, and
-Input.dispatchDragEvent for files dropped), never through element.click().
+"""The `web` driver: the page of the web tree in a browser engine (quenla_e2e.browsers:
+Chromium, Firefox or WebKitGTK, chosen by QUENLA_WEB_ENGINE), driven with real input events of
+the engine's own protocol (the DevTools protocol in Chromium, WebDriver's actions in the others),
+never through element.click().
 
 Each stage serves its pictures' folder on 127.0.0.1 (Python's http.server, on a free port, in a
 thread of its own) with a copy of the page's files beside the test pictures, and opens a browser
@@ -12,21 +12,22 @@ written in) the driver hands the page before the next input, through the hook it
 calls (window.quenlaPage.setPicture). A picture removed from the folder after the load stays in
 the page's memory: the scenarios that delete a file during a run say why they do not apply.
 
-The program's state is the page's: `data-state` and `data-runs` on the document element; the
-opens are counted through the page's in-memory file system, by a hook on its open the driver
-adds once the page is ready (successful reads only, in order, as the desktop drivers count). A shot is the
-canvas's own pixels (getImageData); `screen_shot` is what the browser painted of it.
+The program's state is the page's: `data-state` and `data-runs` on the document element, and
+the page's hooks object window.quenlaPage, whose `openRuns` are the opens the scenarios count
+(successful reads, in order, as the desktop drivers count them); the driver adds no hooks of its
+own to the page. A shot is the canvas's own pixels (getImageData); `screen_shot` is what the
+browser painted of it. A page has no window to close and no exit code: `close_by_input` waits
+until every input before it is handled and the page takes no more, and `exit_code` is the
+program's, still running in the page (0), or the code the runtime ended with.
 
-Environment: QUENLA_WEB_BUILD (the page's folder, build-web/), QUENLA_RENDER_OFFSCREEN (the
-off-screen renderer the references come from) and QUENLA_EMULATOR when it needs one (node, for
-the web tree's own renderer); QUENLA_CHROMIUM and QUENLA_CHROMEDRIVER name the browser and its
-driver when they are not Debian's."""
+Environment: QUENLA_WEB_BUILD (the page's folder in the web tree, build-web/site/), QUENLA_WEB_ENGINE, QUENLA_RENDER_OFFSCREEN
+(the off-screen renderer the references come from) and QUENLA_EMULATOR when it needs one (node,
+for the web tree's own renderer); quenla_e2e.browsers names each engine's programs."""
 
 import base64
 import contextlib
 import functools
 import http.server
-import importlib.util
 import io
 import os
 import shlex
@@ -36,12 +37,10 @@ import threading
 import numpy
 from PIL import Image
 
-from . import pictures, references
+from . import browsers, pictures, references
 from .base import Box, Program, Stage
 from .waits import RUN_TIMEOUT, SHORT_TIMEOUT, wait_for
 
-CHROMIUM = os.environ.get("QUENLA_CHROMIUM", "/usr/bin/chromium")
-CHROMEDRIVER = os.environ.get("QUENLA_CHROMEDRIVER", "/usr/bin/chromedriver")
 # Room for the window, its caption and the controls below it at zoom 1.
 WINDOW_SIZE = (1100, 900)
 PAGE = "index.html"
@@ -50,34 +49,22 @@ MID_RUN_LOADS = 100
 BOX_CAPTION = "quenla"  # the stop box's caption: the Linux program's name
 # The page's files besides the pictures, which the stage's folder has of its own.
 BUNDLED_PICTURES = pictures.PICTURES
+# What the runtime's abort sets, in the page's global scope (the module's script is a classic
+# one): an aborted program has ended, whatever the page shows.
+ENDED_SCRIPT = """
+return typeof ABORT !== "undefined" && ABORT ?
+    (typeof EXITSTATUS === "number" && EXITSTATUS ? EXITSTATUS : 1) : null;
+"""
 
 # What the page's state reads as: one script, so that the state and the counts come together.
+# The page reports idle only once its program waits for a click with none queued (a click
+# queued during a run starts the next one in the task that ended the last), so the state alone
+# says whether input is waiting.
 STATE_SCRIPT = """
 const page = window.quenlaPage || {};
 return {state: document.documentElement.dataset.state || "",
         runs: Number(document.documentElement.dataset.runs || 0),
-        queued: page.queued === undefined ? 0 : Number(page.queued),
-        opens: page.opens || {}, openRuns: window.quenlaOpenRuns || null};
-"""
-# The opens the scenarios count, as inotify counts a folder's: each open of a file for reading
-# that succeeded, in order, as [name, count] runs of one name; through the page's in-memory file
-# system, whose open every read of the program goes through. (The page's own count,
-# window.quenlaPage.opens, counts every attempt, writes of a picture put in place included.)
-OPENS_HOOK_SCRIPT = """
-if (window.quenlaOpenRuns) return;
-const runs = window.quenlaOpenRuns = [];
-const FS = window.Module.FS;
-const open = FS.open;
-FS.open = function(path, flags) {
-  const stream = open.apply(this, arguments);
-  const reading = typeof flags === "string" ? flags === "r" : (flags & 0x243) === 0;
-  if (typeof path === "string" && reading) {
-    const name = path.slice(path.lastIndexOf("/") + 1);
-    const last = runs[runs.length - 1];
-    if (last && last[0] === name) last[1] += 1; else runs.push([name, 1]);
-  }
-  return stream;
-};
+        opens: page.opens || {}, openRuns: page.openRuns || null};
 """
 # The canvas's pixels as base64 RGBA, in chunks: one string crosses the driver fastest.
 CANVAS_SCRIPT = """
@@ -119,42 +106,42 @@ return {rect: [r.left, r.top, r.right, r.bottom],
 FILE_SIZE_SCRIPT = """
 try { return window.Module.FS.stat(arguments[0]).size; } catch (missing) { return -1; }
 """
+# Files dropped on the element at a viewport point, as a user's drag from the desktop ends:
+# dragenter, dragover and drop, each carrying a DataTransfer of the files. Scripted alike in every
+# engine (only Chromium's protocol can drag files of the disk).
+DROP_SCRIPT = """
+const [x, y, files] = arguments;
+const target = document.elementFromPoint(x, y);
+if (!target) return "nothing at (" + x + ", " + y + ")";
+const transfer = new DataTransfer();
+for (const [name, data] of files)
+  transfer.items.add(new File([Uint8Array.from(atob(data), c => c.charCodeAt(0))], name));
+for (const kind of ["dragenter", "dragover", "drop"])
+  target.dispatchEvent(new DragEvent(kind, {bubbles: true, cancelable: true, clientX: x,
+                                            clientY: y, dataTransfer: transfer}));
+return "";
+"""
 SET_PICTURE_SCRIPT = """
 const bytes = Uint8Array.from(atob(arguments[1]), c => c.charCodeAt(0));
 window.quenlaPage.setPicture(arguments[0], bytes);
 """
 
-# xdotool's key names (the scenarios'), as the DevTools protocol's key events: key, code,
-# Windows key code, the text a press types, and the location on the keyboard.
-KEYS = {
-    "space": (" ", "Space", 32, " ", 0),
-    "Return": ("Enter", "Enter", 13, "\r", 0),
-    "KP_Enter": ("Enter", "NumpadEnter", 13, "\r", 3),
-    "Escape": ("Escape", "Escape", 27, "", 0),
-    "Tab": ("Tab", "Tab", 9, "", 0),
-    "F4": ("F4", "F4", 115, "", 0),
-}
-MODIFIERS = {  # name: (the protocol's bit, key, code, key code)
-    "alt": (1, "Alt", "AltLeft", 18),
-    "ctrl": (2, "Control", "ControlLeft", 17),
-    "shift": (8, "Shift", "ShiftLeft", 16),
-}
+def site_folder():
+    """The folder the web tree builds the page into: what a host serves."""
+    return os.path.abspath(os.environ.get("QUENLA_WEB_BUILD", os.path.join("build-web", "site")))
 
 
 def build_file(name):
-    folder = os.path.abspath(os.environ.get("QUENLA_WEB_BUILD", "build-web"))
-    path = os.path.join(folder, name)
+    path = os.path.join(site_folder(), name)
     if not os.path.exists(path):
         raise AssertionError("not built: %s (make web)" % path)
     return path
 
 
-def missing_tools():
-    """What the driver cannot run without, as a sentence; "" when everything is there."""
-    missing = [path for path in (CHROMIUM, CHROMEDRIVER) if not os.path.exists(path)]
-    if importlib.util.find_spec("selenium") is None:
-        missing.append("python3-selenium")
-    return ("not installed: " + ", ".join(missing)) if missing else ""
+def missing_tools(engine=None):
+    """What the driver cannot run without in `engine` (QUENLA_WEB_ENGINE's by default), as a
+    sentence; "" when everything is there."""
+    return browsers.missing_tools(engine or browsers.chosen_engine())
 
 
 def image_from_png(data):
@@ -218,26 +205,8 @@ class FolderServer:
 
 
 def open_browser(window_size=WINDOW_SIZE):
-    """Chromium, headless, through chromedriver; as root without its sandbox, which needs a
-    user namespace root is refused here."""
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
-
-    options = webdriver.ChromeOptions()
-    options.binary_location = CHROMIUM
-    for argument in ("--headless=new", "--window-size=%d,%d" % window_size,
-                     "--force-device-scale-factor=1", "--disable-gpu",
-                     "--disable-dev-shm-usage", "--no-first-run",
-                     "--no-default-browser-check", "--disable-extensions"):
-        options.add_argument(argument)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    service = Service(executable_path=CHROMEDRIVER, log_path=os.devnull)
-    browser = webdriver.Chrome(service=service, options=options)
-    browser.set_script_timeout(SHORT_TIMEOUT)
-    browser.set_page_load_timeout(SHORT_TIMEOUT)
-    return browser
+    """Chromium, headless, through chromedriver: its Selenium driver, for the benchmark."""
+    return browsers.Chromium(window_size).driver
 
 
 class PageOpens:
@@ -263,8 +232,7 @@ class PageOpens:
 
     def reset(self):
         if self.program is not None and self.program.open:
-            self.program.script("window.quenlaPage.resetCounts();"
-                                "window.quenlaOpenRuns.length = 0")
+            self.program.script("window.quenlaPage.resetCounts()")
         self._last = []
 
     def close(self):
@@ -273,21 +241,51 @@ class PageOpens:
 
 class WebStage(Stage):
     """A stage whose folder is served with the page's files beside the test pictures, and a
-    browser of its own that opens it."""
+    browser of its own (the chosen engine's) that opens it."""
 
     def __init__(self, driver, pictures_present=True, window_size=WINDOW_SIZE):
         super().__init__(driver, pictures_present)
         self.opens.close()
         self.opens = PageOpens()
-        for name in os.listdir(build_file("")):
-            path = os.path.join(build_file(""), name)
+        self.engine = driver.engine
+        for name in os.listdir(site_folder()):
+            path = os.path.join(site_folder(), name)
             if name not in BUNDLED_PICTURES and os.path.isfile(path):
                 shutil.copy(path, os.path.join(self.folder, name))
+        if self.engine == "webkit":
+            self._add_console_capture()
         self.server = FolderServer(self.folder)
-        self.browser = open_browser(window_size)
+        try:
+            self.browser = browsers.BROWSERS[self.engine](window_size)
+        except BaseException:
+            self.server.close()
+            raise
+
+    def _add_console_capture(self):
+        """WebKitWebDriver reads no console: the page gets a capture of its errors before its
+        own scripts, in its folder's copy."""
+        with open(os.path.join(self.folder, browsers.CONSOLE_CAPTURE_FILE), "w") as f:
+            f.write(browsers.CONSOLE_CAPTURE)
+        path = os.path.join(self.folder, PAGE)
+        with open(path, encoding="utf-8") as f:
+            page = f.read()
+        at = page.index("<head>") + len("<head>")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(page[:at] + '\n<script src="%s"></script>' % browsers.CONSOLE_CAPTURE_FILE
+                    + page[at:])
 
     def cdp(self, command, **parameters):
-        return self.browser.execute_cdp_cmd(command, parameters)
+        """A command of Chromium's DevTools protocol; in the other engines the test is skipped,
+        saying so."""
+        if self.engine != "chromium":
+            import pytest
+            pytest.skip("%s: %s is Chromium's DevTools protocol" % (self.engine, command))
+        return self.browser.cdp(command, **parameters)
+
+    def set_viewport(self, width, height, scale=1, mobile=False, touch=False):
+        """The viewport's size in CSS pixels and its device pixels to each (`scale`), as a
+        phone's (`mobile`, `touch`: taps, not clicks); before the page is opened or after."""
+        self.browser.set_viewport(width, height, scale, mobile, touch)
 
     def close_browser(self):
         for program in self.programs:
@@ -315,20 +313,19 @@ class WebProgram(Program):
         `held`, the server holds back those files (the program's, its pictures) while the page
         loads, until `while_loading(self)` has acted on the page, which is then still loading."""
         with self.stage.server.holding(*held):
-            self.browser.get(self.stage.server.url + PAGE)
+            self.browser.open(self.stage.server.url + PAGE)
             if while_loading is not None:
                 while_loading(self)
         wait_for(lambda: self.state()["state"] not in ("", "loading"),
                  "the page to be ready (wasm compiled, pictures fetched)", SHORT_TIMEOUT,
                  lambda: "data-state %r" % self.state()["state"])
-        self.script(OPENS_HOOK_SCRIPT)
         self.refresh()
         wait_for(self.shows_only_form_colour, "the window to be painted in the form colour")
         self.wait_idle()
 
     # the page
     def script(self, source, *args):
-        return self.browser.execute_script(source, *args)
+        return self.browser.script(source, *args)
 
     def state(self):
         return self.script(STATE_SCRIPT)
@@ -336,7 +333,7 @@ class WebProgram(Program):
     def open_runs(self):
         found = self.state()
         if found["openRuns"] is None:
-            raise AssertionError("the opens' hook is not in the page")
+            raise AssertionError("the page has no window.quenlaPage.openRuns")
         return [(name, int(count)) for name, count in found["openRuns"]]
 
     def rect(self, selector):
@@ -371,20 +368,14 @@ class WebProgram(Program):
         if rect is None:
             left, top = self.client
             rect = (left, top, left + self.shown_size[0], top + self.shown_size[1])
-        left, top, right, bottom = rect
-        found = self.stage.cdp("Page.captureScreenshot", format="png", captureBeyondViewport=False,
-                               clip={"x": left, "y": top, "width": right - left,
-                                     "height": bottom - top, "scale": 1})
-        return image_from_png(base64.b64decode(found["data"]))
+        return image_from_png(self.browser.screenshot(rect))
 
     def wait_idle(self, timeout=RUN_TIMEOUT):
-        """Waits until the page plays nothing and has no input queued: idle, or stopped in the
-        box, which waits for its OK."""
-        def idle():
-            found = self.state()
-            return found["state"] in ("idle", "stopped") and found["queued"] == 0
-
-        wait_for(idle, "the page to be idle", timeout, lambda: "state %s" % self.state())
+        """Waits until the page plays nothing and no input waits for it: idle, or stopped in
+        the box, which waits for its OK. (A click queued during a run starts the next run in
+        the task that ended the last: the page is never seen idle with a click queued.)"""
+        wait_for(lambda: self.state()["state"] in ("idle", "stopped"), "the page to be idle",
+                 timeout, lambda: "state %s" % self.state())
 
     def wait_for_state(self, state, timeout=RUN_TIMEOUT):
         wait_for(lambda: self.state()["state"] == state, "data-state %s" % state, timeout,
@@ -410,6 +401,11 @@ class WebProgram(Program):
         except FileNotFoundError:
             return None
 
+    def _before_input(self):
+        if self.closed:
+            raise AssertionError("input after the page was closed (close_by_input)")
+        self.hand_pictures_over()
+
     def hand_pictures_over(self):
         """Gives the page, through its file control's hook, each picture the folder holds
         anew since the page last had it."""
@@ -427,112 +423,121 @@ class WebProgram(Program):
                  lambda: "%d bytes" % self.script(FILE_SIZE_SCRIPT, name))
 
     def drop_files(self, selector, *paths):
-        """Drags files of the disk onto an element and drops them there, as the browser's own
-        drag and drop does (Input.dispatchDragEvent)."""
+        """Files of the disk dropped on the middle of an element, as a drag from the desktop
+        ends there (DROP_SCRIPT)."""
         left, top, right, bottom = self.rect(selector)
-        x, y = (left + right) / 2, (top + bottom) / 2
-        data = {"items": [], "files": list(paths), "dragOperationsMask": 1}  # copy
-        for kind in ("dragEnter", "dragOver", "drop"):
-            self.stage.cdp("Input.dispatchDragEvent", type=kind, x=x, y=y, data=data)
+        files = []
+        for path in paths:
+            with open(path, "rb") as f:
+                files.append([os.path.basename(path), base64.b64encode(f.read()).decode("ascii")])
+        problem = self.script(DROP_SCRIPT, (left + right) / 2, (top + bottom) / 2, files)
+        if problem:
+            raise AssertionError("no drop on %s: %s" % (selector, problem))
+
+    def choose_file(self, selector, path):
+        """A file chosen in the file control `selector`, as its file dialog does."""
+        self._before_input()
+        self.browser.choose_file(selector, path)
 
     def set_picture(self, number, data):
         self.script(SET_PICTURE_SCRIPT, number, base64.b64encode(data).decode("ascii"))
 
-    def mouse(self, kind, x, y, **fields):
-        self.stage.cdp("Input.dispatchMouseEvent", type=kind, x=x, y=y, **fields)
-
     def click_at(self, x, y, repeat=1):
         """Presses and lets go of the left button at a viewport point, `repeat` times in a row
         (the second a double-click's)."""
-        self.hand_pictures_over()
-        self.mouse("mouseMoved", x - 10, y - 10)
-        self.mouse("mouseMoved", x, y)
-        for count in range(1, repeat + 1):
-            self.mouse("mousePressed", x, y, button="left", buttons=1, clickCount=count)
-            self.mouse("mouseReleased", x, y, button="left", buttons=0, clickCount=count)
+        self._before_input()
+        self.browser.click(x, y, repeat)
 
     def click_element(self, selector):
         left, top, right, bottom = self.rect(selector)
         self.click_at((left + right) / 2, (top + bottom) / 2)
 
     def tap_at(self, x, y):
-        """A tap of a finger on a touch screen (the page's touch emulation on)."""
-        self.hand_pictures_over()
-        point = [{"x": x, "y": y}]
-        self.stage.cdp("Input.dispatchTouchEvent", type="touchStart", touchPoints=point)
-        self.stage.cdp("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
-
-    def key_event(self, kind, key, code, key_code, text="", location=0, modifiers=0):
-        fields = dict(type=kind, key=key, code=code, windowsVirtualKeyCode=key_code,
-                      nativeVirtualKeyCode=key_code, modifiers=modifiers, location=location)
-        if text:
-            fields.update(text=text, unmodifiedText=text)
-        self.stage.cdp("Input.dispatchKeyEvent", **fields)
+        """A tap of a finger on a touch screen (the stage's viewport set with `touch`)."""
+        self._before_input()
+        self.browser.tap(x, y)
 
     def key_down(self, name, repeat=False):
         """A key pressed, or pressed again while held (`repeat`: the keyboard's auto-repeat)."""
-        key, code, key_code, text, location = KEYS[name]
-        fields = dict(type="keyDown" if text else "rawKeyDown", key=key, code=code,
-                      windowsVirtualKeyCode=key_code, nativeVirtualKeyCode=key_code,
-                      location=location, autoRepeat=repeat)
-        if text:
-            fields.update(text=text, unmodifiedText=text)
-        self.stage.cdp("Input.dispatchKeyEvent", **fields)
+        self._before_input()
+        self.browser.key_down(name, repeat)
 
     def key_up(self, name):
-        key, code, key_code, _, location = KEYS[name]
-        self.key_event("keyUp", key, code, key_code, "", location)
+        self.browser.key_up(name)
 
     def keys(self, *names):
         """xdotool's key names, each pressed and let go, modifiers ("shift+Return") held
         around it; to whatever has the focus."""
-        self.hand_pictures_over()
+        self._before_input()
         for name in names:
             *held, base_name = name.split("+")
-            key, code, key_code, text, location = KEYS[base_name]
-            modifiers = 0
-            for modifier in held:
-                bit, m_key, m_code, m_key_code = MODIFIERS[modifier]
-                modifiers |= bit
-                self.key_event("rawKeyDown", m_key, m_code, m_key_code, modifiers=modifiers,
-                               location=1)
-            if modifiers & ~MODIFIERS["shift"][0]:
-                text = ""  # a key with Ctrl or Alt held types nothing
-            self.key_event("keyDown" if text else "rawKeyDown", key, code, key_code, text,
-                           location, modifiers)
-            self.key_event("keyUp", key, code, key_code, "", location, modifiers)
-            for modifier in reversed(held):
-                bit, m_key, m_code, m_key_code = MODIFIERS[modifier]
-                modifiers &= ~bit
-                self.key_event("keyUp", m_key, m_code, m_key_code, modifiers=modifiers,
-                               location=1)
+            self.browser.press(base_name, held)
+
+    def held_keys(self, key, presses):
+        """`key` pressed `presses` times without a release between (the first press, then the
+        keyboard's auto-repeats), then let go."""
+        for press in range(presses):
+            self.key_down(key, repeat=press > 0)
+        self.key_up(key)
+
+    def focus_window(self):
+        """A press on the client area, which gives the button the focus, as the desktop
+        window's does."""
+        self.click_at(self.client[0] + 400, self.client[1] + 300)
+
+    def focus_nowhere(self):
+        """A press on the page's own text, outside the window, where nothing takes the focus:
+        the button loses it."""
+        self.click_element("#pictures .hint")
+        focused = self.script("return document.activeElement && document.activeElement.id")
+        if focused == "Button1":
+            raise AssertionError("the button kept the focus after a press outside the window")
+
+    def hide_page(self):
+        """The page's tab hidden (document.hidden), as when the browser is minimized or another
+        tab is in front; show_page brings it back."""
+        self.browser.hide()
+        wait_for(lambda: self.script("return document.hidden"), "the page to be hidden")
+
+    def show_page(self):
+        self.browser.show()
+        wait_for(lambda: not self.script("return document.hidden"), "the page to be shown")
 
     def close_by_input(self):
-        """A page has no window of its own to close: its input handled, it is done."""
+        """A page has no window of its own to close: this waits until every input before it is
+        handled (the page idle, no run to play), and the page then takes no more input."""
+        self.wait_idle()
         self.closed = True
 
     request_close = close_by_input
 
     def exit_code(self, timeout=RUN_TIMEOUT):
-        """0 once every input before is handled and the page is idle with no error in its
-        console; the errors fail the test. Its opens are read then, as it stands."""
+        """Once every input before is handled: 0 while the program still runs in the page,
+        waiting for a click with its window usable, else the code its runtime ended with (1
+        when it aborted without one). Errors in the page's console fail the test; a stop box
+        still up is no exit. Its opens are read then, as it stands."""
         self.wait_idle(timeout)
+        ended = self.script(ENDED_SCRIPT)
         errors = self.console_errors()
         if errors:
             raise AssertionError("the page logged errors: %s" % errors)
         self.opens.runs()
+        if ended is not None:
+            return ended
+        if self.state()["state"] != "idle":
+            raise AssertionError("the page is not back to its window: %s" % self.state())
         return 0
 
     def console_errors(self):
         """What the page logged as errors, but the browser's own line for a picture the server
         does not have: a missing file is one of the program's states."""
-        missing = tuple("/%s - Failed to load resource: the server responded with a status of "
-                        "404" % name for name in pictures.PICTURES)
-        return [entry["message"] for entry in self.browser.get_log("browser")
-                if entry["level"] == "SEVERE" and not any(m in entry["message"] for m in missing)]
+        return [message for message in self.browser.console_errors()
+                if not any("/" + name in message and "404" in message
+                           for name in pictures.PICTURES)]
 
     def alive(self):
-        return self.open and self.state()["state"] in ("idle", "running", "stopped")
+        return self.open and self.state()["state"] in ("idle", "running", "stopped") \
+            and self.script(ENDED_SCRIPT) is None
 
     # stop boxes
     def box(self):
@@ -570,7 +575,8 @@ class WebDriver:
     run_keys = ("KP_Enter",)
 
     def __init__(self):
-        problem = missing_tools()
+        self.engine = browsers.chosen_engine()
+        problem = missing_tools(self.engine)
         if problem:
             raise AssertionError(problem)
         self.emulator = shlex.split(os.environ.get("QUENLA_EMULATOR", ""))
@@ -615,7 +621,7 @@ class LoadingProgram(WebProgram):
         self._given = {name: self._folder_picture(name) for name in pictures.PICTURES}
         # The browser waits for the page's load, which what the module fetches does not hold
         # back (the module itself, the pictures).
-        self.browser.get(url or stage.server.url + PAGE)
+        self.browser.open(url or stage.server.url + PAGE)
         wait_for(lambda: self.script("return document.readyState !== 'loading'"),
                  "the page to be parsed", SHORT_TIMEOUT)
 

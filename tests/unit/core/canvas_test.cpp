@@ -104,9 +104,11 @@ TEST(Canvas, StretchDrawMapsTheWholePictureEvenWhenTheRectangleIsCut) {
   TCanvas canvas(window);
   canvas.StretchDraw({-10, 0, 10, 2}, picture);
   for (int x = 0; x < 10; ++x) EXPECT_EQ(window.At(x, 1), ColorToPixel(RGB(2, 2, 2))) << x;
-  // Entirely outside: nothing is drawn, nothing fails.
+  // Entirely outside: nothing is drawn, nothing fails; the surface still hears the picture is
+  // done, as for every picture (a surface that paces on pictures hears of every frame).
   canvas.StretchDraw({500, 500, 1000, 800}, picture);
   EXPECT_EQ(window.PresentCount(), 1);
+  EXPECT_EQ(window.EndBlocksCount(), 2);
 }
 
 TEST(Canvas, AnEmptyPictureDrawsNothingAndASinglePixelFillsTheRectangle) {
@@ -114,6 +116,8 @@ TEST(Canvas, AnEmptyPictureDrawsNothingAndASinglePixelFillsTheRectangle) {
   TCanvas canvas(window);
   canvas.StretchDraw({0, 0, 6, 6}, TBitmap());
   EXPECT_EQ(window.At(3, 3), kFormPixel);
+  EXPECT_EQ(window.PresentCount(), 0);
+  EXPECT_EQ(window.EndBlocksCount(), 1);
   canvas.StretchDraw({1, 1, 5, 5}, Picture(1, 1, {RGB(200, 100, 50)}));
   EXPECT_EQ(window.At(1, 1), ColorToPixel(RGB(200, 100, 50)));
   EXPECT_EQ(window.At(4, 4), ColorToPixel(RGB(200, 100, 50)));

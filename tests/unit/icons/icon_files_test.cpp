@@ -127,7 +127,10 @@ void ExpectDrawnPng(const Bytes& png, int size, const std::string& what) {
 // may differ, as another zlib may compress otherwise. When the drawing changes, build the target
 // quenla_redraw_pictures and commit the result.
 TEST(IconFiles, PngsDecodeToTheDrawnPixels) {
-  for (int size : leaf_art::kDesktopIconSizes) {
+  std::vector<int> sizes(std::begin(leaf_art::kDesktopIconSizes),
+                         std::end(leaf_art::kDesktopIconSizes));
+  sizes.insert(sizes.end(), std::begin(leaf_art::kWebIconSizes), std::end(leaf_art::kWebIconSizes));
+  for (int size : sizes) {
     const std::string name = leaf_art::DesktopIconFileName(size);
     ExpectDrawnPng(ReadAsset(name), size, "committed " + name);
     ExpectDrawnPng(leaf_art::EncodePng(Drawn(size)), size, "encoded " + name);
