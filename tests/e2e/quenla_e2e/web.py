@@ -480,18 +480,18 @@ class WebProgram(Program):
     request_close = close_by_input
 
     def exit_code(self, timeout=RUN_TIMEOUT):
-        """Once every input before is handled: 0 while the program still runs in the page,
-        waiting for a click with its window usable, else the code its runtime ended with (1
-        when it aborted without one). Errors in the page's console fail the test; a stop box
-        still up is no exit. Its opens are read then, as it stands."""
+        """Once every input before is handled: the code the program's runtime ended with (1
+        when it aborted without one), else 0 while the program still runs in the page, waiting
+        for a click with its window usable. Errors in the page's console fail the test; a stop
+        box still up is no exit. Its opens are read then, as they stand."""
         self.wait_idle(timeout)
+        self.opens.runs()
         ended = self.script(ENDED_SCRIPT)
+        if ended is not None:
+            return ended
         errors = self.console_errors()
         if errors:
             raise AssertionError("the page logged errors: %s" % errors)
-        self.opens.runs()
-        if ended is not None:
-            return ended
         if self.state()["state"] != "idle":
             raise AssertionError("the page is not back to its window: %s" % self.state())
         return 0
