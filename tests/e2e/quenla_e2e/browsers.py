@@ -19,6 +19,7 @@ What an engine cannot drive calls pytest.skip with its reason, so the test says 
 out. A drop of files is scripted alike in every engine (web.DROP_SCRIPT)."""
 
 import base64
+import io
 import os
 import shutil
 import socket
@@ -28,7 +29,7 @@ import tempfile
 import pytest
 
 from . import bidi
-from .waits import SHORT_TIMEOUT, wait_for
+from .waits import SHORT_TIMEOUT, WaitTimeout, wait_for
 from . import xvfb
 
 ENGINES = ("chromium", "firefox", "webkit")
@@ -360,6 +361,14 @@ CONSOLE_CAPTURE = """'use strict';
 })();
 """
 CONSOLE_CAPTURE_FILE = "quenla-console-capture.js"
+# Where the viewport's corner is on the screen, in CSS pixels, and the device pixels to each.
+VIEWPORT_ON_SCREEN_SCRIPT = """
+return [window.devicePixelRatio, window.screenX + window.outerWidth - window.innerWidth,
+        window.screenY + window.outerHeight - window.innerHeight];
+"""
+# How long a window given a size may take to show at it: a window too small for its toolbar
+# never does.
+RESIZE_TIMEOUT = 10
 # The virtual screen's room around the browser's window, in CSS pixels.
 SCREEN_MARGIN = 200
 
@@ -400,6 +409,9 @@ class WebKit(W3CInput):
                                XDG_CACHE_HOME=self.home, XDG_DATA_HOME=self.home,
                                XDG_CONFIG_HOME=self.home, GDK_SCALE=str(scale),
                                WEBKIT_INSPECTOR_SERVER="127.0.0.1:%d" % inspector)
+            # Xvfb has no GPU: composited, every frame would go through GL in software, for
+            # four to six times the processor time and the same pixels.
+            environment["WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
             self._start([MINIBROWSER, "--automation"], environment)
             wait_for(lambda: self._listening(inspector), "MiniBrowser's inspector to listen",
                      SHORT_TIMEOUT)
@@ -446,14 +458,23 @@ class WebKit(W3CInput):
         super().key_down(name)
 
     def screenshot(self, rect):
+        """What the display shows of the viewport rectangle: WebKitWebDriver's own shot waits
+        forever for a composited frame, which the browser here does not make. The window sits
+        at the display's corner, with no window manager to frame it, its toolbar above the
+        viewport."""
         from PIL import Image
-        import io
+        from Xlib import X
 
-        scale = self.script("return window.devicePixelRatio")
-        with Image.open(io.BytesIO(self.driver.get_screenshot_as_png())) as whole:
-            box = tuple(round(v * scale) for v in rect)
-            out = io.BytesIO()
-            whole.crop(box).save(out, "PNG")
+        from .xconnection import XConnection
+
+        scale, left, top = self.script(VIEWPORT_ON_SCREEN_SCRIPT)
+        box = [round(v * scale) for v in rect]
+        width, height = box[2] - box[0], box[3] - box[1]
+        with XConnection(self.display) as x:
+            found = x.root.get_image(round(left * scale) + box[0], round(top * scale) + box[1],
+                                     width, height, X.ZPixmap, 0xFFFFFFFF)
+        out = io.BytesIO()
+        Image.frombytes("RGB", (width, height), found.data, "raw", "BGRX").save(out, "PNG")
         return out.getvalue()
 
     def console_errors(self):
@@ -477,13 +498,22 @@ class WebKit(W3CInput):
         if touch:
             pytest.skip("webkit: WebKitWebDriver's touch pointer sends mouse events, no touch")
         self.driver.set_window_rect(width=width, height=height)
-        inner = self.script("return [innerWidth, innerHeight, outerWidth, outerHeight]")
+        sizes = "return [innerWidth, innerHeight, outerWidth, outerHeight]"
+        # The window takes its new size a moment after the driver answers.
+        try:
+            inner = wait_for(lambda: (lambda found: found[2:] == [width, height] and found)(
+                self.script(sizes)), "MiniBrowser's window to be %dx%d" % (width, height),
+                RESIZE_TIMEOUT)
+        except WaitTimeout:
+            inner = self.script(sizes)
         self.driver.set_window_rect(width=width + inner[2] - inner[0],
                                     height=height + inner[3] - inner[1])
-        shown = self.script("return [innerWidth, innerHeight]")
-        if shown != [width, height]:
+        try:
+            wait_for(lambda: self.script(sizes)[:2] == [width, height],
+                     "MiniBrowser's viewport to be %dx%d" % (width, height), RESIZE_TIMEOUT)
+        except WaitTimeout:
             pytest.skip("webkit: MiniBrowser's viewport cannot be %dx%d, only %dx%d (its "
-                        "window's least size)" % (width, height, *shown))
+                        "window's least size)" % (width, height, *self.script(sizes)[:2]))
 
     def _windows(self, command):
         """xdotool's `command` on each of MiniBrowser's windows: the only ones on the display."""
