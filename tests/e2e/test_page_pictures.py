@@ -83,6 +83,8 @@ REFUSED = {
 }
 
 
+@pytest.mark.chromium_only("the reader is the program's own WebAssembly, the same in every "
+                            "engine; the file controls and drops, the engines' own, play in all")
 @pytest.mark.parametrize("case, number", [
     ("not_a_bmp", 1), ("header_cut_short", 1), ("bit_count_7", 2), ("huge_size_claimed", 1),
 ])
