@@ -23,8 +23,10 @@
 #include "animation/leaf_path.h"
 #include "animation/leaf_run.h"
 #include "bench/round_stats.h"
+#include "tests/support/bmp_fixtures.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/designed_window.h"
+#include "vcl/bmp/run_length_commands.h"
 #include "vcl/offscreen/offscreen_window.h"
 
 namespace {
@@ -36,10 +38,10 @@ constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
 constexpr std::int32_t kLargestPixels = std::int32_t{1} << 26;
 constexpr std::int32_t kSquareSide = 8192;  // 8192 by 8192: the largest square accepted
 
-constexpr std::uint8_t kEscape = 0;
-constexpr std::uint8_t kEndOfLine = 0;
-constexpr std::uint8_t kEndOfPicture = 1;
-constexpr std::uint8_t kDelta = 2;
+using run_length::kDelta;
+using run_length::kEndOfLine;
+using run_length::kEndOfPicture;
+using run_length::kEscape;
 
 std::vector<TColor> Palette(int entries) {
   std::vector<TColor> palette;
@@ -50,17 +52,15 @@ std::vector<TColor> Palette(int entries) {
 }
 
 // The headers' bytes before the pixel data.
-std::size_t HeaderBytes(int palette_entries) { return 14 + 40 + 4 * std::size_t(palette_entries); }
+std::size_t HeaderBytes(int palette_entries) {
+  return BmpFileHeader::kSize + BmpInfoHeader::kSize +
+         kInfoTableEntrySize * static_cast<std::size_t>(palette_entries);
+}
 
 std::vector<std::uint8_t> RunLengthFile(std::uint16_t bits, std::int32_t width, std::int32_t height,
                                         std::vector<std::uint8_t> data) {
-  BmpFixture f;
-  f.width = width;
-  f.height = height;
-  f.bits_per_pixel = bits;
-  f.compression = bits == 8 ? 1 : 2;
+  BmpFixture f = RunLengthFixture(bits, width, height, std::move(data));
   f.palette = Palette(1 << bits);
-  f.raw_pixel_data = std::move(data);
   return WriteBmp(f);
 }
 

@@ -1,7 +1,8 @@
 """A whole run of the page in headless Chromium against a whole run of the Linux program on a
 virtual X display, both on the bundled pictures, in turns in one sitting (the order swapped each
 round); then the page's own figures: yields a second during the run and their share of it, its
-ready time from 127.0.0.1, and the size of what a visitor downloads, gzipped.
+ready time from 127.0.0.1, and the size of what a visitor downloads, gzipped; last, the tab's
+memory for a picture file the user chooses (ChosenFileMemory says how it is measured).
 
 A yield's time is all the time the run is away in it (lastRun.yieldMs: presenting, unwinding and
 winding back the stack, the wait for the next refresh's callback, the browser's frame, the task
@@ -41,6 +42,13 @@ YIELD_SHARE_GOAL = 0.10
 READY_GOAL_MS = 500
 DOWNLOAD_GOAL_BYTES = 150 * 1024
 DOWNLOADED = ("index.html", "quenla.js", "quenla.wasm")
+MB = 1000 * 1000
+CHOSEN_FILE_BYTES = 300 * MB
+CHOSEN_FILE_SIDE = 60000  # pixels a side its header claims: more than the reader takes
+# What the tab may hold beyond the file's one copy: the browser's own reading takes some 10 to
+# 40 MB beside the bytes whatever the file's size (a bare page's Blob.arrayBuffer() of 1 MB to
+# 600 MB in Chromium 156), and the run its stop box.
+CHOSEN_FILE_ALLOWANCE = 64 * MB
 # Returns once the page's first run is over, woken by its state's change, not polling.
 RUN_OVER_SCRIPT = """
 const done = arguments[arguments.length - 1];
@@ -148,6 +156,108 @@ class PageRun:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
+class ChosenFileMemory:
+    """What a chosen picture file costs the tab: a file of CHOSEN_FILE_BYTES whose header claims
+    more pixels than the reader takes, chosen through the rising leaf's file control, in place in
+    the page's file system, then a run whose first frame the reader refuses from the header. The
+    figure is the peak resident memory of the browser's renderers over that, less what they held
+    before: each renderer's peak is reset first (/proc/PID/clear_refs), so the copies a read
+    makes on its way count even once they are collected. Every round is a browser of its own:
+    in one that has held the file before, the memory its allocator kept would hide a copy."""
+
+    def __init__(self, build):
+        self.build = build
+        self.folder = tempfile.mkdtemp(prefix="quenla-web-bench-chosen-")
+        self.picture = os.path.join(self.folder, "chosen.bmp")
+        with open(self.picture, "wb") as f:
+            f.write(pictures.huge_header_bmp(CHOSEN_FILE_SIDE))
+            f.truncate(CHOSEN_FILE_BYTES)  # the rest reads as zeros, without using the disk
+
+    @staticmethod
+    def descendants(root):
+        """(pid, command line) of every process under `root`."""
+        children = {}
+        for name in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/stat" % name) as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+                with open("/proc/%s/cmdline" % name) as f:
+                    line = f.read().replace("\0", " ")
+            except (FileNotFoundError, ProcessLookupError, ValueError, IndexError):
+                continue
+            children.setdefault(parent, []).append((int(name), line))
+        found, pending = [], [root]
+        while pending:
+            for child in children.get(pending.pop(), []):
+                found.append(child)
+                pending.append(child[0])
+        return found
+
+    @staticmethod
+    def status_kib(pid, field):
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith(field + ":"):
+                    return int(line.split()[1])
+        raise SystemExit("web-bench: no %s in /proc/%d/status" % (field, pid))
+
+    def round(self):
+        """The renderers' peak over a chosen file and its refused run, beyond their resident
+        memory before, and what the page's JavaScript heap keeps after a collection (its
+        buffers' contents included), in bytes."""
+        page = PageRun(self.build)
+        try:
+            return self.measure(page)
+        finally:
+            page.close()
+
+    def measure(self, page):
+        page.load()
+        driver = page.browser.service.process.pid  # chromedriver, the browser's parent
+        renderers = [pid for pid, line in self.descendants(driver) if "--type=renderer" in line]
+        before = 0
+        for pid in renderers:
+            with open("/proc/%d/clear_refs" % pid, "w") as f:
+                f.write("5")  # the peak resident size starts again from the resident size
+            before += self.status_kib(pid, "VmRSS")
+        page.browser.find_element("id", "picture-1").send_keys(self.picture)
+        until(lambda: page.browser.execute_script(web.FILE_SIZE_SCRIPT, pictures.RISING_FILE)
+              == CHOSEN_FILE_BYTES,
+              "the chosen file to be in place")
+        x, y = page.button
+        for kind, buttons in (("mousePressed", 1), ("mouseReleased", 0)):
+            page.browser.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": kind, "x": x, "y": y, "button": "left", "buttons": buttons,
+                "clickCount": 1})
+        until(lambda: page.script("return document.documentElement.dataset.state") == "stopped",
+              "the reader to refuse the chosen file")
+        peak = sum(self.status_kib(pid, "VmHWM") for pid in renderers)
+        page.browser.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
+        heap = page.browser.execute_cdp_cmd("Runtime.getHeapUsage", {})
+        return (peak - before) * 1024, heap["usedSize"] + heap.get("backingStorageSize", 0)
+
+    def close(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def chosen_file_memory(web_build, rounds):
+    memory = ChosenFileMemory(web_build)
+    grown, heaps = [], []
+    try:
+        for _ in range(rounds):
+            tab, heap = memory.round()
+            grown.append(tab)
+            heaps.append(heap)
+    finally:
+        memory.close()
+    bound = CHOSEN_FILE_BYTES + CHOSEN_FILE_ALLOWANCE
+    print("a chosen file of %d MB, refused from its header: the tab's peak grows by %s "
+          "(goal <= the file + %d MB: %s); the JavaScript heap keeps %s"
+          % (CHOSEN_FILE_BYTES // MB, figure(grown, " MB", 1 / MB, 0),
+             CHOSEN_FILE_ALLOWANCE // MB, goal(statistics.median(grown) <= bound),
+             figure(heaps, " MB", 1 / MB, 0)))
+
+
 def gzipped_size(build):
     sizes = {}
     for name in DOWNLOADED:
@@ -216,6 +326,7 @@ def main(web_build, native_build, rounds=5):
     print("gzipped: %s; together %.1f KB (goal <= %d KB: %s)"
           % (", ".join("%s %.1f KB" % (n, s / 1024) for n, s in sizes.items()), total / 1024,
              DOWNLOAD_GOAL_BYTES // 1024, goal(total <= DOWNLOAD_GOAL_BYTES)))
+    chosen_file_memory(web_build, rounds)
     return 0
 
 

@@ -1,14 +1,20 @@
 // libFuzzer target: any bytes through the picture reader, then every decoded pixel the program
 // could ever ask for. A picture that loads is sampled row by row through SampleRow (all of it
 // when small, an even spread of rows and columns, edges included, when large) and stretched onto
-// a small off-screen window both ways the canvas knows: nearest-neighbour and averaged.
+// a small off-screen window both ways the canvas knows: nearest-neighbour and averaged. A
+// run-length picture's samples are checked against the plain expansion of the whole picture
+// (tests/support/run_length_reference.h), a decoder of its own; other pictures' against Pixel.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "tests/support/run_length_reference.h"
 #include "vcl/bitmap.h"
+#include "vcl/bmp/read_layout.h"
+#include "vcl/bmp/run_lengths.h"
 #include "vcl/canvas.h"
 #include "vcl/exception.h"
 #include "vcl/offscreen/offscreen_window.h"
@@ -20,6 +26,9 @@ namespace {
 constexpr std::int64_t kMaxSampledLines = 256;
 // Above this many pixels the averaged stretch (which reads every source pixel) is skipped.
 constexpr std::int64_t kMaxAveragedPixels = std::int64_t{1} << 16;
+// Above this many pixels a run-length picture is not expanded whole, and its samples are checked
+// against Pixel instead.
+constexpr std::int64_t kMaxExpandedPixels = std::int64_t{1} << 20;
 constexpr int kWindowWidth = 48;
 constexpr int kWindowHeight = 32;
 constexpr int kTrueColorBits = 32;
@@ -57,6 +66,53 @@ void SampleEveryRow(const TBitmap& picture) {
   }
 }
 
+// A source that counts the bytes read from it.
+class CountingSource final : public PictureSource {
+ public:
+  explicit CountingSource(PictureSource& inner) : inner_(inner) {}
+  std::size_t Read(std::span<std::uint8_t> into) override {
+    const std::size_t got = inner_.Read(into);
+    read_ += got;
+    return got;
+  }
+  std::size_t BytesRead() const { return read_; }
+
+ private:
+  PictureSource& inner_;
+  std::size_t read_ = 0;
+};
+
+// Every sampled pixel of a run-length picture, and Pixel at a few, must be what the whole
+// expansion of its data holds: the reader's decoders agreeing with one another is not enough.
+void SampleAgainstTheExpansion(const TBitmap& picture, std::span<const std::uint8_t> file) {
+  MemoryPictureSource memory(file);
+  CountingSource source(memory);
+  const std::optional<BmpImage> image = ReadBmpLayout(source);
+  if (!image || image->width != picture.Width() || image->height != picture.Height())
+    __builtin_trap();
+  const std::span<const std::uint8_t> data =
+      file.subspan(source.BytesRead(),
+                   std::min<std::size_t>(file.size() - source.BytesRead(), kMaxRunLengthDataBytes));
+  const int bits = image->encoding == BmpEncoding::kRunLength4 ? 4 : 8;
+  const std::vector<std::uint8_t> expanded = ExpandRunLengthsWhole(
+      bits, image->width, image->height, std::vector<std::uint8_t>(data.begin(), data.end()));
+  const auto expected = [&](std::int32_t x, std::int32_t row) {
+    return image
+        ->palette[expanded[static_cast<std::size_t>(row) * static_cast<std::size_t>(image->width) +
+                           static_cast<std::size_t>(x)]];
+  };
+  const std::vector<std::int32_t> columns = SpreadOf(picture.Width());
+  std::vector<Pixel32> out(columns.size());
+  for (std::int32_t row : SpreadOf(picture.Height())) {
+    picture.SampleRow(row, columns, out);
+    for (std::size_t k = 0; k < columns.size(); ++k)
+      if (out[k] != expected(columns[k], row)) __builtin_trap();
+    for (std::size_t k : {std::size_t{0}, columns.size() / 2, columns.size() - 1})
+      if (ColorToPixel(picture.Pixel(columns[k], row)) != expected(columns[k], row))
+        __builtin_trap();
+  }
+}
+
 void StretchOnto(const TBitmap& picture, int display_bits) {
   offscreen::OffscreenWindow window(kWindowWidth, kWindowHeight, clWhite, display_bits);
   window.AddChild(Rect(4, 4, 12, 10));
@@ -81,9 +137,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (picture.Width() < 0 || picture.Height() < 0) __builtin_trap();
   if (picture.Empty()) return 0;
-  SampleEveryRow(picture);
+  const std::int64_t pixels = static_cast<std::int64_t>(picture.Width()) * picture.Height();
+  if (picture.RunLength() && pixels <= kMaxExpandedPixels)
+    SampleAgainstTheExpansion(picture, std::span<const std::uint8_t>(data, size));
+  else
+    SampleEveryRow(picture);
   StretchOnto(picture, kTrueColorBits);
-  if (static_cast<std::int64_t>(picture.Width()) * picture.Height() <= kMaxAveragedPixels)
-    StretchOnto(picture, kPaletteDisplayBits);
+  if (pixels <= kMaxAveragedPixels) StretchOnto(picture, kPaletteDisplayBits);
   return 0;
 }

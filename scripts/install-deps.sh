@@ -33,8 +33,13 @@ installed() {
   dpkg-query -W -f='${Architecture} ${Status}\n' "$name" 2>/dev/null |
     grep -qxE "($arch|all) install ok installed"
 }
+# A bare name that an installed package provides counts as installed too: Node.js's own build
+# provides npm and conflicts with Debian's, so asking for Debian's would remove the provider.
+provided=$(dpkg-query -W -f='${db:Status-Abbrev}|${Provides}\n' 2>/dev/null | sed -n 's/^ii *|//p' |
+  tr ',' '\n' | sed -e 's/(.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' -e '/^$/d' || true)
 missing=()
 for pkg in "${wanted[@]}"; do
+  [[ $pkg != *:* ]] && grep -qxF "$pkg" <<<"$provided" && continue
   installed "$pkg" || missing+=("$pkg")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0

@@ -45,7 +45,7 @@ void TBitmap::Load(PictureSource& source) {
 
 void TBitmap::Clear() noexcept {
   bytes_.clear();
-  runs_ = RunLengthPixels{};
+  runs_ = RunLengthCommands{};
   image_ = BmpImage{};
 }
 

@@ -69,6 +69,6 @@ class TBitmap {
   // The file's rows, or a run-length picture's commands, and the reader's layout of them
   // (vcl/bmp/layout.h).
   FileBytes bytes_;
-  RunLengthPixels runs_;
+  RunLengthCommands runs_;
   BmpImage image_;
 };

@@ -12,15 +12,12 @@ pytestmark = pytest.mark.web_only("the page's controls, the browser's density, t
 # Shots of the client area while a run plays, each showing more of the trail than the one before.
 GROWING_SHOTS = 3
 NARROW_WIDTH = 400
-# How far outside the button the browser draws its focus ring, over what the canvas shows.
-FOCUS_RING = 3
 
 
 def painted_masks(program):
-    """What a screenshot of the client area is compared outside: the button and its focus
-    ring (the canvas's own pixels there are checked through its shots)."""
-    left, top, right, bottom = program.button
-    return [(left - FOCUS_RING, top - FOCUS_RING, right + FOCUS_RING, bottom + FOCUS_RING)]
+    """What a screenshot of the client area is compared outside: the button, its focus shown
+    inside it (the canvas's own pixels there are checked through its shots)."""
+    return [program.button]
 
 
 def trail_size(shot, background, masks):

@@ -10,10 +10,12 @@
 # Chromium alone: the refused pictures of test_page_pictures.py, which check the program's own
 # reader, the same WebAssembly in every engine.
 set(QUENLA_WEB_E2E_TESTS test_click_run test_keys test_queued_input test_stop_box test_faults
-    test_space_release test_page test_page_input test_page_pictures)
+    test_space_release test_page test_page_input test_page_pictures test_page_load
+    test_page_access)
 set(QUENLA_WEB_ENGINES chromium firefox webkit)
 list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " QUENLA_EMULATOR_COMMAND)
-set(QUENLA_WEB_LONGEST_E2E_TESTS test_page_input test_page_pictures test_page test_space_release)
+set(QUENLA_WEB_LONGEST_E2E_TESTS test_page_input test_page_pictures test_page test_page_load
+    test_space_release)
 foreach(engine IN LISTS QUENLA_WEB_ENGINES)
   foreach(test_name IN LISTS QUENLA_WEB_E2E_TESTS)
     quenla_e2e_cost(${test_name} "${QUENLA_WEB_LONGEST_E2E_TESTS}" cost)

@@ -15,6 +15,7 @@
 #include "tests/support/bmp_writer.h"
 #include "tests/support/temp_dir.h"
 #include "vcl/bitmap.h"
+#include "vcl/bmp/file_headers.h"
 #include "vcl/exception.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -138,7 +139,7 @@ TEST(MemoryRefusal, ARunLengthPictureClaimingAHugeSizeLoadsInLittleMemory) {
   f.width = 8192;
   f.height = 8192;
   f.bits_per_pixel = 8;
-  f.compression = 1;  // BI_RLE8
+  f.compression = kBiRle8;
   f.palette.assign(256, clBlack);
   f.palette[42] = RGB(0, 0, 42);
   f.raw_pixel_data = std::vector<std::uint8_t>{1, 42, 0, 1};  // one pixel, end of picture

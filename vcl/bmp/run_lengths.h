@@ -6,6 +6,7 @@
 // decoding at most a few commands. Nothing of the picture's declared size is ever allocated.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -19,6 +20,9 @@
 // The run-length data read, at most, for one picture: a stream of commands that never ends the
 // picture is cut there.
 inline constexpr std::uint64_t kMaxRunLengthDataBytes = kMaxDecodedBytes;
+// The data is read this much at a time: a picture's data comes in a few reads, and the reading
+// stops at most this far past the picture's end.
+inline constexpr std::size_t kRunLengthReadBytes = std::size_t{64} << 10;
 
 // Where the cursor stands before command `offset` of the kept commands: `row` counts stored rows
 // (from the bottom), `x` is at most the picture's width.
@@ -31,7 +35,8 @@ struct RunCheckpoint {
 // A run-length picture's commands as the reader keeps them: in file order, without those that
 // change nothing (runs wholly past a row's end, moves that go nowhere) and without what follows
 // the end of the picture. Decoded as the file's own commands are, they write the same pixels.
-struct RunLengthPixels {
+// The checkpoints say where the cursor stands before every few of them.
+struct RunLengthCommands {
   FileBytes commands;
   std::vector<RunCheckpoint> checkpoints;  // the first at offset 0, then every few commands
 };
@@ -41,14 +46,14 @@ struct RunLengthPixels {
 // kMaxRunLengthDataBytes. Pixels the data never writes (skipped by a delta or an early end of
 // line, or past the end of the data) keep colour table entry 0; runs past a row's end are
 // clipped.
-RunLengthPixels ReadRunLengths(const BmpImage& image, PictureSource& source);
+RunLengthCommands ReadRunLengths(const BmpImage& image, PictureSource& source);
 
 // Pixels of a run-length picture, as BmpPixel, BmpSampleRow and BmpSampleRun decode them from
 // rows (vcl/bmp/sample_pixels.h); `row` counts from the top.
-Pixel32 RunLengthPixel(const BmpImage& image, const RunLengthPixels& pixels, int x, int row);
-void RunLengthSampleRow(const BmpImage& image, const RunLengthPixels& pixels, int row,
+Pixel32 RunLengthPixel(const BmpImage& image, const RunLengthCommands& runs, int x, int row);
+void RunLengthSampleRow(const BmpImage& image, const RunLengthCommands& runs, int row,
                         std::span<const std::int32_t> columns, std::span<Pixel32> out,
                         PixelStore store = PixelStore::kCached);
-void RunLengthSampleRun(const BmpImage& image, const RunLengthPixels& pixels, int row,
+void RunLengthSampleRun(const BmpImage& image, const RunLengthCommands& runs, int row,
                         std::int32_t first_column, std::span<Pixel32> out,
                         PixelStore store = PixelStore::kCached);

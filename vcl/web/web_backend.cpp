@@ -2,11 +2,12 @@
 //
 // What it implements, and where it differs from the FLTK, Win32 and off-screen backends:
 // - Runtime: no set-up: WebAssembly's arithmetic is IEEE double throughout.
-// - Forms: the page's window (web_window.js): a caption bar over a <canvas> client area, the
-//   outer size less the classic frame (kClassicFrameWidth x kClassicFrameHeight), and real
-//   <button>s over the canvas, each kept out of every drawing. The first button takes the focus
-//   when the page does. The application's window class and icon go unused: the page has its
-//   favicon and manifest.
+// - Forms: a window web_window.js builds inside the page's host (taking over the one the page
+//   painted first, from the same layout): a caption bar over a <canvas> client area, the outer
+//   size less the classic frame (kClassicFrameWidth x kClassicFrameHeight), and real <button>s
+//   over the canvas, each kept out of every drawing. The first button takes the focus when the
+//   page does. The application's window class and icon go unused: the page has its favicon and
+//   manifest.
 // - Surface: where the desktop draws straight onto the window, the surface presents at each
 //   yield, reads a clock to yield at most once a display refresh, and so lets the browser paint
 //   during a run (window_surface.h). The core keeps none of this: its pacing stays its count.

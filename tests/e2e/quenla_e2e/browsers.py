@@ -12,7 +12,7 @@ Each engine's browser offers:
     screenshot(rect)                what the browser painted of a viewport rectangle (PNG)
     console_errors()                the errors the page logged since it was opened
     choose_file(selector, path)     a file chosen in a file control, as its dialog does
-    set_viewport(width, height, scale, mobile, touch), hide(), show()
+    set_viewport(width, height, scale, mobile, touch), set_languages(accept), hide(), show()
     quit()
 
 What an engine cannot drive calls pytest.skip with its reason, so the test says what it left
@@ -54,6 +54,8 @@ MODIFIERS = {  # name: (the DevTools protocol's bit, key, code, key code, WebDri
     "ctrl": (2, "Control", "ControlLeft", 17, "\ue009"),
     "shift": (8, "Shift", "ShiftLeft", 16, "\ue008"),
 }
+# What Chromium's user agent is set to with its languages: the page does not read it.
+CHROMIUM_USER_AGENT = "Mozilla/5.0 (X11; Linux x86_64)"
 # How far the pointer comes from before a click: the page sees it move onto the point.
 APPROACH = 10
 
@@ -249,6 +251,11 @@ class Chromium:
         if touch:
             self.cdp("Emulation.setTouchEmulationEnabled", enabled=True)
 
+    def set_languages(self, accept):
+        # With the user agent, which the page does not read.
+        self.cdp("Network.setUserAgentOverride", userAgent=CHROMIUM_USER_AGENT,
+                 acceptLanguage=accept)
+
     def hide(self):
         self.driver.minimize_window()
 
@@ -270,10 +277,11 @@ class Firefox(W3CInput):
         self.firefox = None
         self._viewport = None
         self._errors = []
+        self._prefs = {}
 
     def open(self, url):
         if self.firefox is None:
-            self.firefox = bidi.Firefox(url, size=self.window_size)
+            self.firefox = bidi.Firefox(url, prefs=self._prefs, size=self.window_size)
             self.firefox.on("log.entryAdded", self._logged)
             self.firefox.wait_loaded()
             if self._viewport:
@@ -323,6 +331,11 @@ class Firefox(W3CInput):
         self.firefox.command("browsingContext.setViewport", context=self.firefox.context,
                              viewport={"width": width, "height": height},
                              devicePixelRatio=scale)
+
+    def set_languages(self, accept):
+        if self.firefox is not None:
+            pytest.skip("firefox: its languages are its profile's, from its start")
+        self._prefs["intl.accept_languages"] = accept
 
     def hide(self):
         """Another tab in front: the page's tab is hidden, as a tab in the background is."""
@@ -514,6 +527,9 @@ class WebKit(W3CInput):
         except WaitTimeout:
             pytest.skip("webkit: MiniBrowser's viewport cannot be %dx%d, only %dx%d (its "
                         "window's least size)" % (width, height, *self.script(sizes)[:2]))
+
+    def set_languages(self, accept):
+        pytest.skip("webkit: MiniBrowser takes its languages from nothing a test sets")
 
     def _windows(self, command):
         """xdotool's `command` on each of MiniBrowser's windows: the only ones on the display."""

@@ -25,6 +25,7 @@ Environment: QUENLA_WEB_BUILD (the web tree, build-web/), QUENLA_WEB_ENGINE, QUE
 for the web tree's own renderer); quenla_e2e.browsers names each engine's programs."""
 
 import base64
+import contextlib
 import functools
 import http.server
 import io
@@ -56,13 +57,11 @@ return typeof ABORT !== "undefined" && ABORT ?
 """
 
 # What the page's state reads as: one script, so that the state and the counts come together.
-# The page reports idle only once its program waits for a click with none queued (a click
-# queued during a run starts the next one in the task that ended the last), so the state alone
-# says whether input is waiting.
 STATE_SCRIPT = """
 const page = window.quenlaPage || {};
 return {state: document.documentElement.dataset.state || "",
         runs: Number(document.documentElement.dataset.runs || 0),
+        queued: page.queued === undefined ? null : Number(page.queued),
         opens: page.opens || {}, openRuns: page.openRuns || null};
 """
 # The canvas's pixels as base64 RGBA, in chunks: one string crosses the driver fastest.
@@ -163,6 +162,13 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Cache-Control", "no-store")
         super().end_headers()
 
+    def do_GET(self):
+        gate = getattr(self.server, "held", {}).get(self.path.lstrip("/").split("?")[0])
+        if gate is not None and not gate.wait(SHORT_TIMEOUT):
+            self.send_error(503, "held back too long")
+            return
+        super().do_GET()
+
 
 class FolderServer:
     """http.server on 127.0.0.1, on a port the system picks, serving `folder` from a thread."""
@@ -172,8 +178,23 @@ class FolderServer:
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.server.daemon_threads = True
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
+        self.server.held = {}  # file name: the event its answers wait for
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
+
+    @contextlib.contextmanager
+    def holding(self, *names):
+        """Holds back the answers to requests for the files `names` until the block ends (the
+        page stays loading meanwhile); one held longer than SHORT_TIMEOUT fails."""
+        gate = threading.Event()
+        for name in names:
+            self.server.held[name] = gate
+        try:
+            yield
+        finally:
+            for name in names:
+                self.server.held.pop(name, None)
+            gate.set()
 
     def close(self):
         self.server.shutdown()
@@ -264,6 +285,11 @@ class WebStage(Stage):
         phone's (`mobile`, `touch`: taps, not clicks); before the page is opened or after."""
         self.browser.set_viewport(width, height, scale, mobile, touch)
 
+    def set_languages(self, accept):
+        """The browser's languages, as its settings list them ("de-DE,de"), before the page is
+        opened."""
+        self.browser.set_languages(accept)
+
     def close_browser(self):
         for program in self.programs:
             program.open = False
@@ -283,7 +309,16 @@ class WebProgram(Program):
         self._given = {}  # picture name: the bytes the page has for it
         for name in pictures.PICTURES:
             self._given[name] = self._folder_picture(name)
-        self.browser.open(stage.server.url + PAGE)
+        self.reopen()
+
+    def reopen(self, held=(), while_loading=None):
+        """Opens the page afresh and waits until it is ready with its window painted. With
+        `held`, the server holds back those files (the program's, its pictures) while the page
+        loads, until `while_loading(self)` has acted on the page, which is then still loading."""
+        with self.stage.server.holding(*held):
+            self.browser.open(self.stage.server.url + PAGE)
+            if while_loading is not None:
+                while_loading(self)
         wait_for(lambda: self.state()["state"] not in ("", "loading"),
                  "the page to be ready (wasm compiled, pictures fetched)", SHORT_TIMEOUT,
                  lambda: "data-state %r" % self.state()["state"])
@@ -339,11 +374,16 @@ class WebProgram(Program):
         return image_from_png(self.browser.screenshot(rect))
 
     def wait_idle(self, timeout=RUN_TIMEOUT):
-        """Waits until the page plays nothing and no input waits for it: idle, or stopped in
-        the box, which waits for its OK. (A click queued during a run starts the next run in
-        the task that ended the last: the page is never seen idle with a click queued.)"""
-        wait_for(lambda: self.state()["state"] in ("idle", "stopped"), "the page to be idle",
-                 timeout, lambda: "state %s" % self.state())
+        """Waits until the page plays nothing and no input waits for it (the page's `queued`:
+        clicks kept before its program ran, and the window's queue): idle, or stopped in the
+        box, which waits for its OK."""
+        def idle():
+            found = self.state()
+            if found["queued"] is None:
+                raise AssertionError("the page has no window.quenlaPage.queued")
+            return found["state"] in ("idle", "stopped") and found["queued"] == 0
+
+        wait_for(idle, "the page to be idle", timeout, lambda: "state %s" % self.state())
 
     def wait_for_state(self, state, timeout=RUN_TIMEOUT):
         wait_for(lambda: self.state()["state"] == state, "data-state %s" % state, timeout,
@@ -570,3 +610,31 @@ class WebDriver:
 
     def close(self):
         pass
+
+
+# --- The page while it loads (test_page_load.py) ------------------------------------------------
+# A page opened without waiting for its program (what the server holds back, with
+# FolderServer.holding): what the page shows and does before its program runs, or when it cannot.
+
+class LoadingProgram(WebProgram):
+    """The page opened, its program not waited for (the window read with refresh(), when the
+    test wants it): `wait_ready()` then waits for the program as WebProgram does."""
+
+    def __init__(self, stage, url=None):
+        Program.__init__(self, stage)
+        self.browser = stage.browser
+        self.open = True
+        stage.opens.program = self
+        self.closed = False
+        self._given = {name: self._folder_picture(name) for name in pictures.PICTURES}
+        # The browser waits for the page's load, which what the module fetches does not hold
+        # back (the module itself, the pictures).
+        self.browser.open(url or stage.server.url + PAGE)
+        wait_for(lambda: self.script("return document.readyState !== 'loading'"),
+                 "the page to be parsed", SHORT_TIMEOUT)
+
+    def wait_ready(self):
+        wait_for(lambda: self.state()["state"] not in ("", "loading"),
+                 "the page to be ready (wasm compiled, pictures fetched)", RUN_TIMEOUT,
+                 lambda: "data-state %r" % self.state()["state"])
+        self.refresh()

@@ -150,7 +150,7 @@ TEST(BitmapRobustness, DamagedHeadersFailCleanly) {
       ASSERT_TRUE(picture.Empty());
       continue;
     }
-    // A header may now claim a large picture of no data: check its corners only.
+    // A header may claim a large picture of no data: check its corners only.
     if (std::int64_t{picture.Width()} * picture.Height() <= 4096) {
       ExpectSamplingMatchesPixel(picture);
       if (testing::Test::HasFatalFailure()) return;

@@ -70,8 +70,8 @@ TEST(Canvas, StretchDrawRepeatsAndDropsRowsAndColumnsNeverAveraging) {
 }
 
 TEST(Canvas, EachPixelSamplesTheSourceUnderItsCentreAtEveryScale) {
-  // Columns whose index, times the picture's width, no longer fits 32 bits (a 70,000-pixel row
-  // over 100,000 pixels, seen at its right end) take the same rule as small ones.
+  // Columns whose index, times the picture's width, passes 32 bits (a 70,000-pixel row over
+  // 100,000 pixels, seen at its right end) take the same rule as small ones.
   struct Case {
     int src_width;
     TRect rect;

@@ -12,6 +12,7 @@
 #include "tests/support/bmp_writer.h"
 #include "tests/support/designed_window.h"
 #include "vcl/bitmap.h"
+#include "vcl/bmp/file_headers.h"
 #include "vcl/canvas.h"
 #include "vcl/offscreen/offscreen_window.h"
 
@@ -64,7 +65,7 @@ TBitmap Picture(const PictureCase& c, std::int32_t width, std::int32_t height) {
                               static_cast<std::uint8_t>(255 - i),
                               static_cast<std::uint8_t>(i * 13 + 7)));
   if (c.masks) {
-    f.compression = 3;
+    f.compression = kBiBitfields;
     f.write_masks = true;
     f.masks = c.bits == 16 ? std::array<std::uint32_t, 3>{0xF800, 0x07E0, 0x001F}
                            : std::array<std::uint32_t, 3>{0xFF000000u, 0x0000FF00u, 0x00FF0000u};

@@ -106,7 +106,7 @@ TEST(XftDpi, ReadFromTheResourceString) {
       {"Xft.dpi: 0\n", std::nullopt},
       {"Xft.dpi: -96\n", std::nullopt},
       {"MyXft.dpi: 144\n", std::nullopt},
-      // Out of bounds: each gave a one-pixel button or an overflowing rounding.
+      // A density outside 24–960, or no finite number: no setting.
       {"Xft.dpi: 0.4\n", std::nullopt},
       {"Xft.dpi: 1\n", std::nullopt},
       {"Xft.dpi: 23.4\n", std::nullopt},

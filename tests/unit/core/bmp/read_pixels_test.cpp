@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +17,7 @@
 #include "vcl/bitmap.h"
 #include "vcl/bmp/file_headers.h"
 #include "vcl/bmp/read_layout.h"
+#include "vcl/bmp/run_length_commands.h"
 #include "vcl/bmp/run_lengths.h"
 #include "vcl/exception.h"
 #include "vcl/files/picture_file.h"
@@ -85,26 +87,40 @@ TEST(BitmapTruncation, IndexedRowsMissingAreBlackNotEntryZero) {
 // ---- How much of the source is read ----
 
 constexpr std::uint64_t kGigabytes = std::uint64_t{4} << 30;
-// What the run-length reader may take past the end of its data: one chunk.
-constexpr std::uint64_t kRunLengthChunk = std::uint64_t{64} << 10;
 
-// A source of `size` bytes, `head` then `tail` over and over (zeros unless given), made as they
-// are read: gigabytes cost nothing. Counts the bytes handed out.
+// A source of `size` bytes, `head` then `tail` over and over (zeros unless given), and bytes
+// placed at chosen offsets over them, made as they are read: gigabytes cost a copy. Counts the
+// bytes handed out.
 class GeneratedSource final : public PictureSource {
  public:
   GeneratedSource(std::vector<std::uint8_t> head, std::uint64_t size,
                   std::vector<std::uint8_t> tail = {0})
-      : head_(std::move(head)),
-        tail_(std::move(tail)),
-        size_(std::max<std::uint64_t>(size, head_.size())) {}
+      : head_(std::move(head)), size_(std::max<std::uint64_t>(size, head_.size())) {
+    // The tail repeated to some kilobytes, so that it is copied in long stretches.
+    while (tail_.size() < kTailCopyBytes) tail_.insert(tail_.end(), tail.begin(), tail.end());
+  }
+  // Puts `bytes` at offset `at` of the source, over whatever else is there.
+  void Place(std::uint64_t at, std::vector<std::uint8_t> bytes) {
+    placed_.emplace_back(at, std::move(bytes));
+  }
   std::size_t Read(std::span<std::uint8_t> into) override {
     const std::size_t n =
         static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), size_ - read_));
-    for (std::size_t k = 0; k < n; ++k) {
+    for (std::size_t k = 0; k < n;) {
       const std::uint64_t at = read_ + k;
-      into[k] = at < head_.size()
-                    ? head_[static_cast<std::size_t>(at)]
-                    : tail_[static_cast<std::size_t>((at - head_.size()) % tail_.size())];
+      if (at < head_.size()) {
+        into[k++] = head_[static_cast<std::size_t>(at)];
+        continue;
+      }
+      const std::size_t phase = static_cast<std::size_t>((at - head_.size()) % tail_.size());
+      const std::size_t take = std::min(n - k, tail_.size() - phase);
+      std::copy_n(tail_.begin() + static_cast<std::ptrdiff_t>(phase), take, into.begin() + k);
+      k += take;
+    }
+    for (const auto& [at, bytes] : placed_) {
+      for (std::size_t b = 0; b < bytes.size(); ++b) {
+        if (at + b >= read_ && at + b < read_ + n) into[at + b - read_] = bytes[b];
+      }
     }
     read_ += n;
     return n;
@@ -112,9 +128,11 @@ class GeneratedSource final : public PictureSource {
   std::uint64_t BytesRead() const { return read_; }
 
  private:
+  static constexpr std::size_t kTailCopyBytes = 4096;
   std::vector<std::uint8_t> head_;
   std::vector<std::uint8_t> tail_;
   std::uint64_t size_;
+  std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> placed_;
   std::uint64_t read_ = 0;
 };
 
@@ -122,6 +140,7 @@ class GeneratedSource final : public PictureSource {
 struct ReadPicture {
   std::optional<BmpImage> image;
   FileBytes pixels;
+  RunLengthCommands runs;  // a run-length picture's, instead of `pixels`
 };
 ReadPicture ReadFrom(PictureSource& source) {
   ReadPicture out;
@@ -130,7 +149,7 @@ ReadPicture ReadFrom(PictureSource& source) {
   if (out.image->encoding == BmpEncoding::kRows)
     out.pixels = ReadBmpPixels(*out.image, source);
   else
-    out.pixels = ReadRunLengths(*out.image, source).commands;
+    out.runs = ReadRunLengths(*out.image, source);
   return out;
 }
 
@@ -243,7 +262,7 @@ TEST(BitmapReads, RunLengthDataIsReadUntilThePictureEnds) {
     GeneratedSource source(WriteBmp(f), kGigabytes);
     const ReadPicture read = ReadFrom(source);
     ASSERT_TRUE(read.image.has_value());
-    EXPECT_LE(source.BytesRead(), WriteBmp(f).size() + kRunLengthChunk);
+    EXPECT_LE(source.BytesRead(), WriteBmp(f).size() + kRunLengthReadBytes);
   }
   // Commands that never end the picture (deltas of nothing) stop at the reader's limit, not at
   // the source's end.
@@ -254,6 +273,46 @@ TEST(BitmapReads, RunLengthDataIsReadUntilThePictureEnds) {
   GeneratedSource source(head, kGigabytes, {0x00, 0x02, 0x00, 0x00});
   ReadFrom(source);
   EXPECT_EQ(source.BytesRead(), head.size() + kMaxRunLengthDataBytes);
+}
+
+// The run-length data is cut at kMaxRunLengthDataBytes exactly: the commands before the cut are
+// decoded, one across it only for its bytes before it. A picture of 3 by 2 whose bottom row is
+// written first, then absolute runs past that row's end, left out, to the cut, and across it an
+// end of line and an absolute run of three for the top row.
+TEST(BitmapReads, RunLengthDataIsCutAtTheMostTheReaderTakes) {
+  struct Case {
+    const char* what;
+    std::uint64_t run_before_cut;  // where the top row's absolute run starts, before the cut
+    std::array<std::uint8_t, 3> top_row;
+  };
+  const Case cases[] = {
+      {"the run wholly before the cut", 6, {5, 6, 7}},
+      {"the run's last index past the cut", 4, {5, 6, 0}},
+      {"only the run's command before the cut", 2, {0, 0, 0}},
+  };
+  std::vector<std::uint8_t> filler = {run_length::kEscape, 255};
+  filler.resize(run_length::AbsoluteCommandBytes(255, false), 0x11);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::uint64_t end_of_line = kMaxRunLengthDataBytes - c.run_before_cut - 2;
+    // The bottom row, then one-pixel runs past its end so that the filler reaches the end of line
+    // in whole commands.
+    std::vector<std::uint8_t> data = {3, 4};
+    while ((end_of_line - data.size()) % filler.size() != 0) data.insert(data.end(), {1, 9});
+    const std::vector<std::uint8_t> head = WriteBmp(RunLengthFixture(8, 3, 2, data));
+    const std::uint64_t data_start = head.size() - data.size();
+    GeneratedSource source(head, kGigabytes, filler);
+    source.Place(data_start + end_of_line,
+                 {run_length::kEscape, run_length::kEndOfLine, run_length::kEscape, 3, 5, 6, 7, 0});
+    const ReadPicture read = ReadFrom(source);
+    ASSERT_TRUE(read.image.has_value());
+    EXPECT_EQ(source.BytesRead(), data_start + kMaxRunLengthDataBytes);
+    for (int x = 0; x < 3; ++x) {
+      EXPECT_EQ(RunLengthPixel(*read.image, read.runs, x, 1), read.image->palette[4]) << x;
+      EXPECT_EQ(RunLengthPixel(*read.image, read.runs, x, 0), read.image->palette[c.top_row[x]])
+          << x;
+    }
+  }
 }
 
 // The same from files on disk: a sparse file of gigabytes whose picture takes a few bytes.

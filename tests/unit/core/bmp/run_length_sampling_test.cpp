@@ -1,7 +1,9 @@
 // Run-length pictures are sampled from their commands, never expanded: every pixel, every way the
 // stretch asks for them, must be what a plain expansion of the whole picture holds
 // (tests/support/run_length_reference.h), over small pictures chosen for the commands' corners
-// and over generated streams long enough to cross many checkpoints.
+// (eight runs and ends of line together among them, which the reader may take at once), over
+// generated streams that cross many checkpoints in long rows and in many short ones, and over
+// streams that cross many of the reader's reads and the growth of its buffer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,9 @@
 #include "tests/support/bmp_writer.h"
 #include "tests/support/run_length_reference.h"
 #include "vcl/bitmap.h"
+#include "vcl/bmp/read_layout.h"
+#include "vcl/bmp/run_length_commands.h"
+#include "vcl/bmp/run_lengths.h"
 #include "vcl/canvas.h"
 #include "vcl/offscreen/offscreen_window.h"
 
@@ -25,34 +30,64 @@ struct Picture {
   std::uint16_t bits;
   int width, height;
   std::vector<std::uint8_t> data;
+  // The fewest checkpoints the reader must note: a generated stream's reach.
+  std::size_t min_checkpoints = 0;
 };
 
-// Deterministic command streams: runs, ends of line, deltas (some past the picture's edges) and
-// absolute runs, odd and even, with many commands in some rows.
-std::vector<std::uint8_t> Generated(std::uint32_t seed, std::size_t commands) {
-  std::uint32_t state = seed;
-  const auto next = [&state](std::uint32_t below) {
-    state = state * 1664525u + 1013904223u;
-    return (state >> 8) % below;
-  };
+// A deterministic source of small numbers.
+class Draws {
+ public:
+  explicit Draws(std::uint32_t seed) : state_(seed) {}
+  std::uint32_t Below(std::uint32_t bound) {
+    state_ = state_ * 1664525u + 1013904223u;
+    return (state_ >> 8) % bound;
+  }
+  std::uint8_t Byte() { return static_cast<std::uint8_t>(Below(256)); }
+
+ private:
+  std::uint32_t state_;
+};
+
+// Appends an absolute run of `pixels` random indices, padded.
+void AppendAbsolute(std::vector<std::uint8_t>& data, std::uint16_t bits, std::uint8_t pixels,
+                    Draws& draw) {
+  data.insert(data.end(), {run_length::kEscape, pixels});
+  const std::size_t bytes = run_length::AbsoluteCommandBytes(pixels, bits == 4);
+  for (std::size_t b = run_length::kCommandBytes; b < bytes; ++b) data.push_back(draw.Byte());
+}
+
+// A deterministic command stream for a picture of `width` by `height`, row after row: runs of a
+// few pixels, deltas and absolute runs of a few, now and then a long run, a long delta (past the
+// picture's right edge) or a delta up, until the row is full, then a few commands past its end
+// and an end of line; commands after the last row too. A row holds some width / 3 commands,
+// nearly all kept: long rows cross many checkpoints (the test checks how many).
+std::vector<std::uint8_t> Generated(std::uint32_t seed, std::uint16_t bits, int width, int height) {
+  Draws draw(seed);
   std::vector<std::uint8_t> data;
-  for (std::size_t k = 0; k < commands; ++k) {
-    const std::uint32_t kind = next(10);
-    if (kind < 5) {
-      data.push_back(static_cast<std::uint8_t>(1 + next(kind == 0 ? 255 : 6)));
-      data.push_back(static_cast<std::uint8_t>(next(256)));
-    } else if (kind == 5) {
-      data.insert(data.end(), {0, 0});
-    } else if (kind == 6) {
-      data.insert(data.end(),
-                  {0, 2, static_cast<std::uint8_t>(next(kind == 6 && next(4) == 0 ? 256 : 5)),
-                   static_cast<std::uint8_t>(next(3) == 0 ? next(4) : 0)});
+  int x = 0, row = 0;
+  const auto far = [&draw] { return draw.Below(100) == 0; };
+  while (row <= height) {
+    const std::uint32_t kind = draw.Below(20);
+    if (x >= width && draw.Below(3) == 0) {
+      data.insert(data.end(), {run_length::kEscape, run_length::kEndOfLine});
+      x = 0;
+      ++row;
+    } else if (kind < 12) {
+      const std::uint8_t count = static_cast<std::uint8_t>(1 + draw.Below(far() ? 255 : 4));
+      data.insert(data.end(), {count, draw.Byte()});
+      x += count;
+    } else if (kind < 15) {
+      const std::uint8_t right = static_cast<std::uint8_t>(draw.Below(far() ? 256 : 4));
+      const std::uint8_t up =
+          static_cast<std::uint8_t>(draw.Below(800) == 0 ? 1 + draw.Below(2) : 0);
+      data.insert(data.end(), {run_length::kEscape, run_length::kDelta, right, up});
+      x += right;
+      row += up;
     } else {
-      const std::uint8_t pixels = static_cast<std::uint8_t>(3 + next(k % 7 == 0 ? 253 : 9));
-      data.insert(data.end(), {0, pixels});
-      // Enough bytes for either depth, with the padding RLE8 needs; RLE4 reads its own share.
-      const std::size_t bytes = pixels + pixels % 2;
-      for (std::size_t b = 0; b < bytes; ++b) data.push_back(static_cast<std::uint8_t>(next(256)));
+      const std::uint8_t pixels =
+          static_cast<std::uint8_t>(run_length::kFirstAbsoluteRun + draw.Below(far() ? 253 : 4));
+      AppendAbsolute(data, bits, pixels, draw);
+      x += pixels;
     }
   }
   return data;
@@ -91,19 +126,56 @@ std::vector<Picture> Pictures() {
       {"RLE4: an odd absolute run cut inside its last byte's padding", 4, 6, 1, {0, 5, 0x12, 0x34}},
       {"RLE4: an absolute run past the row's end", 4, 3, 2, {0, 6, 0x12, 0x34, 0x56, 0, 1, 0xEE}},
       {"RLE4: a delta up two rows and right, odd width", 4, 7, 4, {1, 0x70, 0, 2, 3, 2, 5, 0x8C}},
+      // Eight runs and ends of line in a row, which the reader may take at once.
+      {"eight runs wholly past the row's end, then the next row", 8, 3, 2, {0, 3, 1, 2, 3, 0, 1,
+                                                                            9, 1, 9, 1, 9, 1, 9,
+                                                                            1, 9, 1, 9, 1, 9, 1,
+                                                                            9, 0, 0, 3, 4, 0, 1}},
+      {"the picture's last end of line among eight, commands after it ignored",
+       8,
+       1,
+       3,
+       {1, 1, 0, 0, 1, 2, 0, 0, 1, 3, 0, 0, 1, 4, 0, 0, 1, 5, 1, 6, 1, 7, 1, 8}},
+      {"two ends of line among eight, an empty row between, runs past the end after them",
+       8,
+       4,
+       4,
+       {1, 1, 1, 2, 0, 0, 0, 0, 3, 3, 1, 4, 1, 5, 1, 6, 0, 0, 2, 7, 0, 1}},
+      {"an end of line first among eight, then one last among eight past the row's end",
+       8,
+       5,
+       3,
+       {0, 0, 1, 1,  1, 2,  1, 3,  1, 4,  1, 5,  1, 6, 1, 7,  1, 8,
+        1, 9, 1, 10, 1, 11, 1, 12, 1, 13, 1, 14, 0, 0, 2, 15, 0, 1}},
+      {"RLE4: eight runs of nibble pairs, a row overfilled",
+       4,
+       7,
+       2,
+       {3, 0x12, 2, 0x34, 1, 0x56, 4, 0x78, 0, 0, 5, 0x9A, 1, 0xBC, 2, 0xDE, 0, 1}},
   };
-  // Long streams over odd sizes: many checkpoints, in long rows and across many rows.
-  const int sizes[][2] = {{97, 13}, {1000, 3}, {5, 300}, {301, 41}};
+  // Long streams over odd sizes: many checkpoints, in long rows and across many rows. A stream
+  // keeps a command every three pixels or so, a checkpoint every hundred pixels: at least one
+  // every 400.
+  const int sizes[][2] = {{97, 13}, {1000, 3}, {4000, 2}, {5, 300}, {301, 41}};
   std::uint32_t seed = 1;
   for (const auto& [width, height] : sizes) {
     for (const std::uint16_t bits : {std::uint16_t{8}, std::uint16_t{4}}) {
       pictures.push_back({"generated " + std::to_string(width) + " by " + std::to_string(height) +
                               ", " + std::to_string(bits) + " bits, seed " + std::to_string(seed),
-                          bits, width, height, Generated(seed, 1500)});
+                          bits, width, height, Generated(seed, bits, width, height),
+                          static_cast<std::size_t>(width * height / 400)});
       ++seed;
     }
   }
   return pictures;
+}
+
+// The commands the reader keeps of a run-length picture's file, with their checkpoints.
+RunLengthCommands KeptOf(const std::vector<std::uint8_t>& file) {
+  MemoryPictureSource source(file);
+  const std::optional<BmpImage> image = ReadBmpLayout(source);
+  if (!image) return {};
+  return ReadRunLengths(*image, source);
 }
 
 std::vector<TColor> Expected(const Picture& p) {
@@ -130,6 +202,9 @@ TEST(RunLengthSampling, EveryPixelIsWhatTheWholeExpansionHolds) {
     const TBitmap picture = Loaded(WriteBmp(RunLengthFixture(p.bits, p.width, p.height, p.data)));
     ASSERT_EQ(picture.Width(), p.width);
     ASSERT_EQ(picture.Height(), p.height);
+    ASSERT_GE(
+        KeptOf(WriteBmp(RunLengthFixture(p.bits, p.width, p.height, p.data))).checkpoints.size(),
+        p.min_checkpoints);
     const std::vector<TColor> expected = Expected(p);
     ASSERT_EQ(PixelsOf(picture), expected);
     ExpectSamplingMatchesPixel(picture);
@@ -171,6 +246,160 @@ TEST(RunLengthSampling, TheStretchDrawsWhatTheRowsOfItsExpansionDraw) {
       TCanvas(want).StretchDraw(rect, expanded);
       TCanvas(got).StretchDraw(rect, runs);
       ASSERT_EQ(got.Pixels(), want.Pixels()) << "rect " << rect.Left << "," << rect.Top;
+    }
+  }
+}
+
+// ---- Streams longer than the reader's reads ----
+// The reader reads the data kRunLengthReadBytes at a time into a buffer of 1 MiB and a read,
+// moving a command cut by the end of a read to the front of the next, and grows the buffer when
+// the commands kept fill it. These streams cross many reads, and those over 1.1 MiB the growth.
+constexpr std::size_t kReadBytes = kRunLengthReadBytes;
+constexpr std::size_t kPastTheFirstBuffer = std::size_t{1100} << 10;
+
+struct LongStream {
+  std::string what;
+  std::uint16_t bits;
+  int width, height;
+  std::vector<std::uint8_t> data;
+  std::size_t min_kept;  // the fewest bytes of commands the reader must keep: the stream's reach
+};
+
+void AppendEndOfLine(std::vector<std::uint8_t>& data) {
+  data.insert(data.end(), {run_length::kEscape, run_length::kEndOfLine});
+}
+
+// Rows of one-pixel runs, from a few short of the width to twenty past it, until `bytes`.
+LongStream DenseRuns(std::uint32_t seed, std::uint16_t bits, int width, std::size_t bytes) {
+  Draws draw(seed);
+  LongStream s{"one-pixel runs, " + std::to_string(bits) + " bits", bits, width, 0, {}, 0};
+  while (s.data.size() < bytes) {
+    const std::uint32_t runs = static_cast<std::uint32_t>(width) - 5 + draw.Below(26);
+    for (std::uint32_t k = 0; k < runs; ++k) s.data.insert(s.data.end(), {1, draw.Byte()});
+    AppendEndOfLine(s.data);
+    ++s.height;
+  }
+  ++s.height;  // the stream never completes the picture: all of it is read
+  s.data.insert(s.data.end(), {run_length::kEscape, run_length::kEndOfPicture});
+  return s;
+}
+
+// Rows of short moves and short runs, a move that goes nowhere now and then, a move past the row's
+// end or up a row now and then, until `bytes`.
+LongStream Deltas(std::uint32_t seed, int width, std::size_t bytes) {
+  Draws draw(seed);
+  LongStream s{"deltas and short runs", 8, width, 0, {}, 0};
+  while (s.data.size() < bytes) {
+    for (int x = 0; x < width;) {
+      const std::uint32_t kind = draw.Below(100);
+      const std::uint8_t right = static_cast<std::uint8_t>(kind == 0 ? 255 : draw.Below(7));
+      const std::uint8_t up = kind == 1 ? 1 : 0;
+      s.data.insert(s.data.end(), {run_length::kEscape, run_length::kDelta, right, up});
+      s.height += up;
+      const std::uint8_t count = static_cast<std::uint8_t>(1 + draw.Below(3));
+      s.data.insert(s.data.end(), {count, draw.Byte()});
+      x += right + count;
+    }
+    // Past the row's end: a move right and a run that change nothing.
+    s.data.insert(s.data.end(), {run_length::kEscape, run_length::kDelta, 3, 0, 2, 0x44});
+    AppendEndOfLine(s.data);
+    ++s.height;
+  }
+  ++s.height;
+  s.data.insert(s.data.end(), {run_length::kEscape, run_length::kEndOfPicture});
+  return s;
+}
+
+// Absolute runs of every length, and one of 255 pixels across the end of every read, starting 2,
+// 4, a third and all but 2 of its bytes before it, the rows ended when full, until `bytes`.
+LongStream AbsoluteRunsAcrossReads(std::uint32_t seed, std::uint16_t bits, int width,
+                                   std::size_t bytes) {
+  Draws draw(seed);
+  LongStream s{
+      "absolute runs across every read, " + std::to_string(bits) + " bits", bits, width, 1, {}, 0};
+  const bool four_bit = bits == 4;
+  const std::size_t longest = run_length::AbsoluteCommandBytes(255, four_bit);
+  const std::size_t before[] = {2, 4, longest / 3 & ~std::size_t{1}, longest - 2};
+  int x = 0;
+  const auto end_row_when_full = [&] {
+    if (x < width) return false;
+    AppendEndOfLine(s.data);
+    ++s.height;
+    x = 0;
+    return true;
+  };
+  for (std::size_t read = 1; read * kReadBytes < bytes; ++read) {
+    const std::size_t start = read * kReadBytes - before[read % 4];
+    while (s.data.size() + longest + 2 < start) {
+      if (end_row_when_full()) continue;
+      const std::uint8_t pixels =
+          static_cast<std::uint8_t>(run_length::kFirstAbsoluteRun + draw.Below(253));
+      AppendAbsolute(s.data, bits, pixels, draw);
+      x += pixels;
+    }
+    while (s.data.size() < start) {
+      if (end_row_when_full()) continue;
+      s.data.insert(s.data.end(), {1, draw.Byte()});
+      ++x;
+    }
+    AppendAbsolute(s.data, bits, 255, draw);
+    x += 255;
+  }
+  ++s.height;
+  s.data.insert(s.data.end(), {run_length::kEscape, run_length::kEndOfPicture});
+  return s;
+}
+
+std::vector<LongStream> LongStreams() {
+  std::vector<LongStream> streams = {
+      DenseRuns(21, 8, 61, kPastTheFirstBuffer + kReadBytes),
+      DenseRuns(22, 4, 40, kPastTheFirstBuffer + kReadBytes),
+      Deltas(23, 3000, kPastTheFirstBuffer + kReadBytes),
+      AbsoluteRunsAcrossReads(24, 8, 1000, kPastTheFirstBuffer + kReadBytes),
+      AbsoluteRunsAcrossReads(25, 4, 1000, 5 * kReadBytes),
+  };
+  for (LongStream& s : streams) s.min_kept = s.data.size() / 2;
+  // The data ending inside an absolute run that crosses the end of a read (the second read's
+  // starts a third of its bytes before it): the run's pixels that are there show.
+  LongStream cut = AbsoluteRunsAcrossReads(26, 8, 1000, 3 * kReadBytes);
+  cut.what += ", the data ending inside the last";
+  cut.data.resize(2 * kReadBytes + 5);
+  cut.min_kept = 2 * kReadBytes;
+  streams.push_back(std::move(cut));
+  return streams;
+}
+
+TEST(RunLengthSampling, StreamsAcrossManyReadsSampleAsTheirExpansion) {
+  for (const LongStream& s : LongStreams()) {
+    SCOPED_TRACE(s.what);
+    const std::vector<std::uint8_t> file =
+        WriteBmp(RunLengthFixture(s.bits, s.width, s.height, s.data));
+    ASSERT_GE(KeptOf(file).commands.size(), s.min_kept);
+    const TBitmap picture = Loaded(file);
+    ASSERT_EQ(picture.Height(), s.height);
+    const std::vector<TColor> palette = RampPalette(1 << s.bits);
+    const std::vector<std::uint8_t> expected =
+        ExpandRunLengthsWhole(s.bits, s.width, s.height, s.data);
+    const std::size_t width = static_cast<std::size_t>(s.width);
+    std::vector<Pixel32> row(width);
+    const std::vector<std::int32_t> scattered = ColumnMaps(s.width)[2];
+    std::vector<Pixel32> scattered_row(scattered.size());
+    for (int y = 0; y < s.height; ++y) {
+      const auto want = [&](std::size_t x) {
+        return palette[expected[static_cast<std::size_t>(y) * width + x]];
+      };
+      picture.SampleRun(y, 0, row);
+      for (std::size_t x = 0; x < width; ++x)
+        ASSERT_EQ(PixelToColor(row[x]), want(x)) << "column " << x << " row " << y;
+      if (y % 7 != 0) continue;
+      picture.SampleRow(y, scattered, scattered_row, PixelStore::kStreaming);
+      for (std::size_t k = 0; k < scattered.size(); ++k)
+        ASSERT_EQ(PixelToColor(scattered_row[k]), want(static_cast<std::size_t>(scattered[k])))
+            << "column " << scattered[k] << " row " << y;
+    }
+    for (std::size_t k = 0; k < expected.size(); k += 101) {
+      const int x = static_cast<int>(k % width), y = static_cast<int>(k / width);
+      ASSERT_EQ(picture.Pixel(x, y), palette[expected[k]]) << "column " << x << " row " << y;
     }
   }
 }
