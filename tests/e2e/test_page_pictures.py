@@ -182,7 +182,7 @@ MARK_WRITES_SCRIPT = """
 const FS = window.Module.FS;
 const write = FS.writeFile;
 FS.writeFile = function(path) {
-  window.quenlaOpenRuns.push(["written " + path, 1]);
+  window.quenlaPage.openRuns.push(["written " + path, 1]);
   return write.apply(this, arguments);
 };
 """

@@ -12,6 +12,7 @@ Each engine's browser offers:
     screenshot(rect)                what the browser painted of a viewport rectangle (PNG)
     console_errors()                the errors the page logged since it was opened
     choose_file(selector, path)     a file chosen in a file control, as its dialog does
+    drop_paths(x, y, paths)         files or folders dragged from the disk (Chromium alone)
     set_viewport(width, height, scale, mobile, touch), set_languages(accept), hide(), show()
     quit()
 
@@ -195,6 +196,12 @@ class Chromium:
         self.cdp("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
         self.cdp("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
+    def drop_paths(self, x, y, paths):
+        """Files or folders of the disk dragged onto a viewport point and dropped there."""
+        data = {"items": [], "files": list(paths), "dragOperationsMask": 1}  # copy
+        for kind in ("dragEnter", "dragOver", "drop"):
+            self.cdp("Input.dispatchDragEvent", type=kind, x=x, y=y, data=data)
+
     def key_event(self, kind, key, code, key_code, text="", location=0, modifiers=0,
                   repeat=False):
         fields = dict(type=kind, key=key, code=code, windowsVirtualKeyCode=key_code,
@@ -310,6 +317,10 @@ class Firefox(W3CInput):
 
     def console_errors(self):
         return list(self._errors)
+
+    def drop_paths(self, x, y, paths):
+        pytest.skip("firefox: a folder cannot be dropped: a DataTransfer a script makes holds "
+                    "files alone, and WebDriver drags none from the disk")
 
     def choose_file(self, selector, path):
         found = self.firefox.command(
@@ -492,6 +503,10 @@ class WebKit(W3CInput):
 
     def console_errors(self):
         return list(self.script("return window.quenlaConsoleErrors || ['no console capture']"))
+
+    def drop_paths(self, x, y, paths):
+        pytest.skip("webkit: a folder cannot be dropped: a DataTransfer a script makes holds "
+                    "files alone, and WebDriver drags none from the disk")
 
     def choose_file(self, selector, path):
         # The path typed into the control, as the protocol has it for a file control: the

@@ -376,12 +376,12 @@ class WebProgram(Program):
     def wait_idle(self, timeout=RUN_TIMEOUT):
         """Waits until the page plays nothing and no input waits for it (the page's `queued`:
         clicks kept before its program ran, and the window's queue): idle, or stopped in the
-        box, which waits for its OK."""
+        box, which waits for its OK, or failed, where the program has ended."""
         def idle():
             found = self.state()
             if found["queued"] is None:
                 raise AssertionError("the page has no window.quenlaPage.queued")
-            return found["state"] in ("idle", "stopped") and found["queued"] == 0
+            return found["state"] in ("idle", "stopped", "failed") and found["queued"] == 0
 
         wait_for(idle, "the page to be idle", timeout, lambda: "state %s" % self.state())
 
@@ -432,13 +432,18 @@ class WebProgram(Program):
 
     def drop_files(self, selector, *paths):
         """Files of the disk dropped on the middle of an element, as a drag from the desktop
-        ends there (DROP_SCRIPT)."""
+        ends there (DROP_SCRIPT). A folder among them only Chromium's own drag can drop: a
+        DataTransfer a script makes holds files alone."""
         left, top, right, bottom = self.rect(selector)
+        x, y = (left + right) / 2, (top + bottom) / 2
+        if any(os.path.isdir(path) for path in paths):
+            self.browser.drop_paths(x, y, paths)
+            return
         files = []
         for path in paths:
             with open(path, "rb") as f:
                 files.append([os.path.basename(path), base64.b64encode(f.read()).decode("ascii")])
-        problem = self.script(DROP_SCRIPT, (left + right) / 2, (top + bottom) / 2, files)
+        problem = self.script(DROP_SCRIPT, x, y, files)
         if problem:
             raise AssertionError("no drop on %s: %s" % (selector, problem))
 
@@ -529,6 +534,8 @@ class WebProgram(Program):
         ended = self.script(ENDED_SCRIPT)
         if ended is not None:
             return ended
+        if self.state()["state"] == "failed":
+            return 1  # the page says its program stopped, with no code of the runtime's
         errors = self.console_errors()
         if errors:
             raise AssertionError("the page logged errors: %s" % errors)
