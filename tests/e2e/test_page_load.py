@@ -294,6 +294,8 @@ def test_the_focus_is_drawn_inside_the_button(stage):
 LANGUAGE_SCRIPT = "return pickLanguage(arguments[0])"
 
 
+@pytest.mark.chromium_only("the page's own choice among the languages given to its script, the "
+                            "same in every engine; the browser's languages play in all")
 @pytest.mark.parametrize("listed, chosen", [
     (["fr-FR"], "fr"),
     (["en-US", "fr"], "en"),
