@@ -3,7 +3,8 @@ the stage fixture, and the markers that keep a scenario to one program (see quen
 
 The `web` driver plays the page in a browser: it skips the scenarios of one desktop program, and
 those marked `desktop_only` (a window to close, a file deleted during a run); `web_only` marks
-the page's own.
+the page's own, and `chromium_only` those of them it plays in one engine alone (what they check
+is the program's own WebAssembly, the same in every engine).
 
 The `arm64` driver plays the Linux program, built for ARM64 and run under an emulator: it plays
 the Linux program's scenarios too, except those marked `native_only`, which need the program to
@@ -13,7 +14,7 @@ import os
 
 import pytest
 
-from quenla_e2e import arm64, linux, web, wine
+from quenla_e2e import arm64, browsers, linux, web, wine
 
 DRIVERS = {"linux": linux.LinuxDriver, "wine": wine.WineDriver, "arm64": arm64.Arm64Driver,
            "web": web.WebDriver}
@@ -42,6 +43,8 @@ def pytest_configure(config):
     config.addinivalue_line("markers", "desktop_only(reason): a scenario the page in a browser "
                             "cannot play")
     config.addinivalue_line("markers", "web_only(reason): a scenario of the page only")
+    config.addinivalue_line("markers", "chromium_only(reason): a page's scenario the web driver "
+                            "plays in Chromium alone, to keep the tests' time down")
     config.addinivalue_line("markers", "held_keys(reason): a scenario of held keys, which the "
                             "Linux driver and the page's send one event at a time")
     config.addinivalue_line("markers", "display(dpi, depth, size, tcp): the display the Linux test needs")
@@ -49,7 +52,11 @@ def pytest_configure(config):
 
 def pytest_collection_modifyitems(config, items):
     chosen = config.getoption("--driver")
+    engine = browsers.chosen_engine() if chosen == "web" else None
     for item in items:
+        found = item.get_closest_marker("chromium_only")
+        if found and engine not in (None, "chromium"):
+            item.add_marker(pytest.mark.skip(reason="played in Chromium alone: " + found.args[0]))
         for marker, (drivers, program) in ONLY.items():
             found = item.get_closest_marker(marker)
             if found and chosen not in drivers:

@@ -256,8 +256,7 @@ RELOADED_SCRIPT = "return window.quenlaTestMark === undefined && " \
 
 @pytest.mark.parametrize("width, height", VIEWPORTS)
 def test_the_window_fits_the_viewport_scaled_down_only_opened_at_the_top(stage, width, height):
-    stage.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height,
-              deviceScaleFactor=1, mobile=False)
+    stage.set_viewport(width, height)
     program = stage.start()
     for load in ("first", "reloaded scrolled down"):
         facts = page_facts(program)
@@ -295,6 +294,8 @@ def test_the_focus_is_drawn_inside_the_button(stage):
 LANGUAGE_SCRIPT = "return pickLanguage(arguments[0])"
 
 
+@pytest.mark.chromium_only("the page's own choice among the languages given to its script, the "
+                            "same in every engine; the browser's languages play in all")
 @pytest.mark.parametrize("listed, chosen", [
     (["fr-FR"], "fr"),
     (["en-US", "fr"], "en"),
@@ -322,13 +323,9 @@ return {texts: texts, page: document.documentElement.lang,
 """
 
 
-# The browser's languages are set with its user agent, which the page does not read.
-USER_AGENT = "Mozilla/5.0 (X11; Linux x86_64)"
-
-
 @pytest.mark.parametrize("accept, chosen", [("de-DE,de", "fr"), ("en-US,en,fr", "en")])
 def test_the_page_s_texts_are_in_its_language_the_button_in_english(stage, accept, chosen):
-    stage.cdp("Network.setUserAgentOverride", userAgent=USER_AGENT, acceptLanguage=accept)
+    stage.set_languages(accept)
     program = stage.start()
     found = program.script(TEXTS_SCRIPT, BUTTON_ID)
     assert found["page"] == "fr" and found["button"] == ["Start with Ti", "en"], found

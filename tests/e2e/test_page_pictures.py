@@ -87,6 +87,8 @@ REFUSED = {
 }
 
 
+@pytest.mark.chromium_only("the reader is the program's own WebAssembly, the same in every "
+                            "engine; the file controls and drops, the engines' own, play in all")
 @pytest.mark.parametrize("case, number", [
     ("not_a_bmp", 1), ("header_cut_short", 1), ("bit_count_7", 2), ("huge_size_claimed", 1),
 ])
@@ -180,7 +182,7 @@ MARK_WRITES_SCRIPT = """
 const FS = window.Module.FS;
 const write = FS.writeFile;
 FS.writeFile = function(path) {
-  window.quenlaOpenRuns.push(["written " + path, 1]);
+  window.quenlaPage.openRuns.push(["written " + path, 1]);
   return write.apply(this, arguments);
 };
 """

@@ -5,7 +5,11 @@
 # Each file is one test per engine, web_e2e_<engine>_<file>. The tree is an Emscripten cross
 # build: the tests run Debian's Python (QUENLA_PYTHON), and the references come from this
 # tree's own off-screen renderer under node, the tree's emulator. An engine whose browser,
-# driver or client is missing skips its tests (77), saying which.
+# driver or client is missing skips its tests (77), saying which. Every file plays in every
+# engine; to keep make test's time on two cores, the scenarios marked chromium_only play in
+# Chromium alone: the refused pictures of test_page_pictures.py, which check the program's own
+# reader, the same WebAssembly in every engine, and test_page_load.py's choice of a language
+# among a list given to the page's script.
 set(QUENLA_WEB_E2E_TESTS test_click_run test_keys test_queued_input test_stop_box test_faults
     test_space_release test_page test_page_input test_page_pictures test_page_offline
     test_page_load test_page_access)

@@ -1,6 +1,6 @@
 """One end-to-end harness for both programs: the Linux program (FLTK on X) and the Windows
 program (Win32 under Wine), driven from outside as a user would and looked at from outside; and
-for the page of the web tree, in headless Chromium.
+for the page of the web tree, in Chromium, Firefox or WebKitGTK (quenla_e2e.browsers).
 
 Running: `python3 -m pytest -rs --driver=linux|wine|arm64|web tests/e2e/FILE.py`, with the
 environment each driver names (quenla_e2e.linux, quenla_e2e.wine, quenla_e2e.arm64: the Linux
@@ -28,8 +28,12 @@ that only one program has is marked `@pytest.mark.linux_only("why")` or
 `arm64` driver plays the Linux program: it plays `linux_only` scenarios too, except those also
 marked `@pytest.mark.native_only("why")`. The `web` driver plays the page: a scenario it cannot
 play is marked `@pytest.mark.desktop_only("why")`, the page's own `@pytest.mark.web_only("why")`;
-its programs also offer `screen_shot()` (what the browser painted), `state()`, `script(js)` and
-`set_picture(n, bytes)`, and its stages `cdp(command, **parameters)`.
+its programs also offer `screen_shot()` (what the browser painted), `state()`, `script(js)`,
+`set_picture(n, bytes)`, `choose_file(selector, path)`, `drop_files(selector, *paths)` and
+`hide_page()`, and its stages `set_viewport(...)` and, in Chromium alone, `cdp(command, ...)`.
+The held keys' scenarios (`@pytest.mark.held_keys("why")`, the Linux and web drivers) use
+`program.focus_window()`, `.focus_nowhere()`, `.key_down(key)`, `.key_up(key)` and
+`.held_keys(key, presses)`.
 `@pytest.mark.display(dpi=..., depth=..., size=(w, h))` asks for a display other than 96 DPI,
 24 bits, 1280x1024 (Linux only: each Linux test has a display of its own). Exact counts of opens are checked after the
 program exited (`close_and_exit_code`), when nothing can add to them.

@@ -12,13 +12,15 @@ Each engine's browser offers:
     screenshot(rect)                what the browser painted of a viewport rectangle (PNG)
     console_errors()                the errors the page logged since it was opened
     choose_file(selector, path)     a file chosen in a file control, as its dialog does
-    set_viewport(width, height, scale, mobile, touch), hide(), show()
+    drop_paths(x, y, paths)         files or folders dragged from the disk (Chromium alone)
+    set_viewport(width, height, scale, mobile, touch), set_languages(accept), hide(), show()
     quit()
 
 What an engine cannot drive calls pytest.skip with its reason, so the test says what it left
 out. A drop of files is scripted alike in every engine (web.DROP_SCRIPT)."""
 
 import base64
+import io
 import os
 import shutil
 import socket
@@ -28,7 +30,7 @@ import tempfile
 import pytest
 
 from . import bidi
-from .waits import SHORT_TIMEOUT, wait_for
+from .waits import SHORT_TIMEOUT, WaitTimeout, wait_for
 from . import xvfb
 
 ENGINES = ("chromium", "firefox", "webkit")
@@ -53,6 +55,8 @@ MODIFIERS = {  # name: (the DevTools protocol's bit, key, code, key code, WebDri
     "ctrl": (2, "Control", "ControlLeft", 17, "\ue009"),
     "shift": (8, "Shift", "ShiftLeft", 16, "\ue008"),
 }
+# What Chromium's user agent is set to with its languages: the page does not read it.
+CHROMIUM_USER_AGENT = "Mozilla/5.0 (X11; Linux x86_64)"
 # How far the pointer comes from before a click: the page sees it move onto the point.
 APPROACH = 10
 
@@ -192,6 +196,12 @@ class Chromium:
         self.cdp("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
         self.cdp("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
+    def drop_paths(self, x, y, paths):
+        """Files or folders of the disk dragged onto a viewport point and dropped there."""
+        data = {"items": [], "files": list(paths), "dragOperationsMask": 1}  # copy
+        for kind in ("dragEnter", "dragOver", "drop"):
+            self.cdp("Input.dispatchDragEvent", type=kind, x=x, y=y, data=data)
+
     def key_event(self, kind, key, code, key_code, text="", location=0, modifiers=0,
                   repeat=False):
         fields = dict(type=kind, key=key, code=code, windowsVirtualKeyCode=key_code,
@@ -248,6 +258,11 @@ class Chromium:
         if touch:
             self.cdp("Emulation.setTouchEmulationEnabled", enabled=True)
 
+    def set_languages(self, accept):
+        # With the user agent, which the page does not read.
+        self.cdp("Network.setUserAgentOverride", userAgent=CHROMIUM_USER_AGENT,
+                 acceptLanguage=accept)
+
     def hide(self):
         self.driver.minimize_window()
 
@@ -269,10 +284,11 @@ class Firefox(W3CInput):
         self.firefox = None
         self._viewport = None
         self._errors = []
+        self._prefs = {}
 
     def open(self, url):
         if self.firefox is None:
-            self.firefox = bidi.Firefox(url, size=self.window_size)
+            self.firefox = bidi.Firefox(url, prefs=self._prefs, size=self.window_size)
             self.firefox.on("log.entryAdded", self._logged)
             self.firefox.wait_loaded()
             if self._viewport:
@@ -302,6 +318,10 @@ class Firefox(W3CInput):
     def console_errors(self):
         return list(self._errors)
 
+    def drop_paths(self, x, y, paths):
+        pytest.skip("firefox: a folder cannot be dropped: a DataTransfer a script makes holds "
+                    "files alone, and WebDriver drags none from the disk")
+
     def choose_file(self, selector, path):
         found = self.firefox.command(
             "script.evaluate", expression="document.querySelector(%r)" % selector,
@@ -322,6 +342,11 @@ class Firefox(W3CInput):
         self.firefox.command("browsingContext.setViewport", context=self.firefox.context,
                              viewport={"width": width, "height": height},
                              devicePixelRatio=scale)
+
+    def set_languages(self, accept):
+        if self.firefox is not None:
+            pytest.skip("firefox: its languages are its profile's, from its start")
+        self._prefs["intl.accept_languages"] = accept
 
     def hide(self):
         """Another tab in front: the page's tab is hidden, as a tab in the background is."""
@@ -360,6 +385,14 @@ CONSOLE_CAPTURE = """'use strict';
 })();
 """
 CONSOLE_CAPTURE_FILE = "quenla-console-capture.js"
+# Where the viewport's corner is on the screen, in CSS pixels, and the device pixels to each.
+VIEWPORT_ON_SCREEN_SCRIPT = """
+return [window.devicePixelRatio, window.screenX + window.outerWidth - window.innerWidth,
+        window.screenY + window.outerHeight - window.innerHeight];
+"""
+# How long a window given a size may take to show at it: a window too small for its toolbar
+# never does.
+RESIZE_TIMEOUT = 10
 # The virtual screen's room around the browser's window, in CSS pixels.
 SCREEN_MARGIN = 200
 
@@ -400,6 +433,9 @@ class WebKit(W3CInput):
                                XDG_CACHE_HOME=self.home, XDG_DATA_HOME=self.home,
                                XDG_CONFIG_HOME=self.home, GDK_SCALE=str(scale),
                                WEBKIT_INSPECTOR_SERVER="127.0.0.1:%d" % inspector)
+            # Xvfb has no GPU: composited, every frame would go through GL in software, for
+            # four to six times the processor time and the same pixels.
+            environment["WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
             self._start([MINIBROWSER, "--automation"], environment)
             wait_for(lambda: self._listening(inspector), "MiniBrowser's inspector to listen",
                      SHORT_TIMEOUT)
@@ -446,18 +482,31 @@ class WebKit(W3CInput):
         super().key_down(name)
 
     def screenshot(self, rect):
+        """What the display shows of the viewport rectangle: WebKitWebDriver's own shot waits
+        forever for a composited frame, which the browser here does not make. The window sits
+        at the display's corner, with no window manager to frame it, its toolbar above the
+        viewport."""
         from PIL import Image
-        import io
+        from Xlib import X
 
-        scale = self.script("return window.devicePixelRatio")
-        with Image.open(io.BytesIO(self.driver.get_screenshot_as_png())) as whole:
-            box = tuple(round(v * scale) for v in rect)
-            out = io.BytesIO()
-            whole.crop(box).save(out, "PNG")
+        from .xconnection import XConnection
+
+        scale, left, top = self.script(VIEWPORT_ON_SCREEN_SCRIPT)
+        box = [round(v * scale) for v in rect]
+        width, height = box[2] - box[0], box[3] - box[1]
+        with XConnection(self.display) as x:
+            found = x.root.get_image(round(left * scale) + box[0], round(top * scale) + box[1],
+                                     width, height, X.ZPixmap, 0xFFFFFFFF)
+        out = io.BytesIO()
+        Image.frombytes("RGB", (width, height), found.data, "raw", "BGRX").save(out, "PNG")
         return out.getvalue()
 
     def console_errors(self):
         return list(self.script("return window.quenlaConsoleErrors || ['no console capture']"))
+
+    def drop_paths(self, x, y, paths):
+        pytest.skip("webkit: a folder cannot be dropped: a DataTransfer a script makes holds "
+                    "files alone, and WebDriver drags none from the disk")
 
     def choose_file(self, selector, path):
         # The path typed into the control, as the protocol has it for a file control: the
@@ -477,13 +526,25 @@ class WebKit(W3CInput):
         if touch:
             pytest.skip("webkit: WebKitWebDriver's touch pointer sends mouse events, no touch")
         self.driver.set_window_rect(width=width, height=height)
-        inner = self.script("return [innerWidth, innerHeight, outerWidth, outerHeight]")
+        sizes = "return [innerWidth, innerHeight, outerWidth, outerHeight]"
+        # The window takes its new size a moment after the driver answers.
+        try:
+            inner = wait_for(lambda: (lambda found: found[2:] == [width, height] and found)(
+                self.script(sizes)), "MiniBrowser's window to be %dx%d" % (width, height),
+                RESIZE_TIMEOUT)
+        except WaitTimeout:
+            inner = self.script(sizes)
         self.driver.set_window_rect(width=width + inner[2] - inner[0],
                                     height=height + inner[3] - inner[1])
-        shown = self.script("return [innerWidth, innerHeight]")
-        if shown != [width, height]:
+        try:
+            wait_for(lambda: self.script(sizes)[:2] == [width, height],
+                     "MiniBrowser's viewport to be %dx%d" % (width, height), RESIZE_TIMEOUT)
+        except WaitTimeout:
             pytest.skip("webkit: MiniBrowser's viewport cannot be %dx%d, only %dx%d (its "
-                        "window's least size)" % (width, height, *shown))
+                        "window's least size)" % (width, height, *self.script(sizes)[:2]))
+
+    def set_languages(self, accept):
+        pytest.skip("webkit: MiniBrowser takes its languages from nothing a test sets")
 
     def _windows(self, command):
         """xdotool's `command` on each of MiniBrowser's windows: the only ones on the display."""

@@ -57,13 +57,11 @@ return typeof ABORT !== "undefined" && ABORT ?
 """
 
 # What the page's state reads as: one script, so that the state and the counts come together.
-# The page reports idle only once its program waits for a click with none queued (a click
-# queued during a run starts the next one in the task that ended the last), so the state alone
-# says whether input is waiting.
 STATE_SCRIPT = """
 const page = window.quenlaPage || {};
 return {state: document.documentElement.dataset.state || "",
         runs: Number(document.documentElement.dataset.runs || 0),
+        queued: page.queued === undefined ? null : Number(page.queued),
         opens: page.opens || {}, openRuns: page.openRuns || null};
 """
 # The canvas's pixels as base64 RGBA, in chunks: one string crosses the driver fastest.
@@ -287,6 +285,11 @@ class WebStage(Stage):
         phone's (`mobile`, `touch`: taps, not clicks); before the page is opened or after."""
         self.browser.set_viewport(width, height, scale, mobile, touch)
 
+    def set_languages(self, accept):
+        """The browser's languages, as its settings list them ("de-DE,de"), before the page is
+        opened."""
+        self.browser.set_languages(accept)
+
     def close_browser(self):
         for program in self.programs:
             program.open = False
@@ -371,11 +374,16 @@ class WebProgram(Program):
         return image_from_png(self.browser.screenshot(rect))
 
     def wait_idle(self, timeout=RUN_TIMEOUT):
-        """Waits until the page plays nothing and no input waits for it: idle, or stopped in
-        the box, which waits for its OK. (A click queued during a run starts the next run in
-        the task that ended the last: the page is never seen idle with a click queued.)"""
-        wait_for(lambda: self.state()["state"] in ("idle", "stopped"), "the page to be idle",
-                 timeout, lambda: "state %s" % self.state())
+        """Waits until the page plays nothing and no input waits for it (the page's `queued`:
+        clicks kept before its program ran, and the window's queue): idle, or stopped in the
+        box, which waits for its OK, or failed, where the program has ended."""
+        def idle():
+            found = self.state()
+            if found["queued"] is None:
+                raise AssertionError("the page has no window.quenlaPage.queued")
+            return found["state"] in ("idle", "stopped", "failed") and found["queued"] == 0
+
+        wait_for(idle, "the page to be idle", timeout, lambda: "state %s" % self.state())
 
     def wait_for_state(self, state, timeout=RUN_TIMEOUT):
         wait_for(lambda: self.state()["state"] == state, "data-state %s" % state, timeout,
@@ -424,13 +432,18 @@ class WebProgram(Program):
 
     def drop_files(self, selector, *paths):
         """Files of the disk dropped on the middle of an element, as a drag from the desktop
-        ends there (DROP_SCRIPT)."""
+        ends there (DROP_SCRIPT). A folder among them only Chromium's own drag can drop: a
+        DataTransfer a script makes holds files alone."""
         left, top, right, bottom = self.rect(selector)
+        x, y = (left + right) / 2, (top + bottom) / 2
+        if any(os.path.isdir(path) for path in paths):
+            self.browser.drop_paths(x, y, paths)
+            return
         files = []
         for path in paths:
             with open(path, "rb") as f:
                 files.append([os.path.basename(path), base64.b64encode(f.read()).decode("ascii")])
-        problem = self.script(DROP_SCRIPT, (left + right) / 2, (top + bottom) / 2, files)
+        problem = self.script(DROP_SCRIPT, x, y, files)
         if problem:
             raise AssertionError("no drop on %s: %s" % (selector, problem))
 
@@ -512,18 +525,20 @@ class WebProgram(Program):
     request_close = close_by_input
 
     def exit_code(self, timeout=RUN_TIMEOUT):
-        """Once every input before is handled: 0 while the program still runs in the page,
-        waiting for a click with its window usable, else the code its runtime ended with (1
-        when it aborted without one). Errors in the page's console fail the test; a stop box
-        still up is no exit. Its opens are read then, as it stands."""
+        """Once every input before is handled: the code the program's runtime ended with (1
+        when it aborted without one), else 0 while the program still runs in the page, waiting
+        for a click with its window usable. Errors in the page's console fail the test; a stop
+        box still up is no exit. Its opens are read then, as they stand."""
         self.wait_idle(timeout)
+        self.opens.runs()
         ended = self.script(ENDED_SCRIPT)
+        if ended is not None:
+            return ended
+        if self.state()["state"] == "failed":
+            return 1  # the page says its program stopped, with no code of the runtime's
         errors = self.console_errors()
         if errors:
             raise AssertionError("the page logged errors: %s" % errors)
-        self.opens.runs()
-        if ended is not None:
-            return ended
         if self.state()["state"] != "idle":
             raise AssertionError("the page is not back to its window: %s" % self.state())
         return 0
@@ -629,5 +644,4 @@ class LoadingProgram(WebProgram):
         wait_for(lambda: self.state()["state"] not in ("", "loading"),
                  "the page to be ready (wasm compiled, pictures fetched)", RUN_TIMEOUT,
                  lambda: "data-state %r" % self.state()["state"])
-        self.script(OPENS_HOOK_SCRIPT)
         self.refresh()
